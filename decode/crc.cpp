@@ -4,11 +4,11 @@ std::uint32_t* CrcTable = nullptr;
 
 namespace {
 
-// CrcUpdate runs eight bytes per step with seven tables derived from CrcTable
-// ("slicing by eight"): the eight lookups of a step do not wait on each other,
-// where the byte-wise loop waits on every lookup. Kept out of the image in
-// uninitialised storage and filled by BuildCrcTable.
-constexpr int SliceTables = 7;
+// CrcUpdate runs sixteen bytes per step with fifteen tables derived from
+// CrcTable ("slicing by sixteen"): the lookups of a step do not wait on each
+// other, where the byte-wise loop waits on every lookup. Kept out of the image
+// in uninitialised storage and filled by BuildCrcTable.
+constexpr int SliceTables = 15;
 std::uint32_t CrcSlices[SliceTables][256];
 
 std::uint32_t Le32(const std::uint8_t* p) {
@@ -37,12 +37,17 @@ void BuildCrcTable() {
 void CrcUpdate(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
     std::uint32_t c = crc;
     std::int32_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        c ^= Le32(buffer + i);
-        const std::uint32_t high = Le32(buffer + i + 4);
-        c = CrcSlices[6][c & 0xFF] ^ CrcSlices[5][(c >> 8) & 0xFF] ^ CrcSlices[4][(c >> 16) & 0xFF] ^
-            CrcSlices[3][c >> 24] ^ CrcSlices[2][high & 0xFF] ^ CrcSlices[1][(high >> 8) & 0xFF] ^
-            CrcSlices[0][(high >> 16) & 0xFF] ^ CrcTable[high >> 24];
+    for (; i + 16 <= length; i += 16) {
+        const std::uint32_t a = Le32(buffer + i) ^ c;
+        const std::uint32_t b = Le32(buffer + i + 4);
+        const std::uint32_t d = Le32(buffer + i + 8);
+        const std::uint32_t e = Le32(buffer + i + 12);
+        c = CrcSlices[14][a & 0xFF] ^ CrcSlices[13][(a >> 8) & 0xFF] ^ CrcSlices[12][(a >> 16) & 0xFF] ^
+            CrcSlices[11][a >> 24] ^ CrcSlices[10][b & 0xFF] ^ CrcSlices[9][(b >> 8) & 0xFF] ^
+            CrcSlices[8][(b >> 16) & 0xFF] ^ CrcSlices[7][b >> 24] ^ CrcSlices[6][d & 0xFF] ^
+            CrcSlices[5][(d >> 8) & 0xFF] ^ CrcSlices[4][(d >> 16) & 0xFF] ^ CrcSlices[3][d >> 24] ^
+            CrcSlices[2][e & 0xFF] ^ CrcSlices[1][(e >> 8) & 0xFF] ^ CrcSlices[0][(e >> 16) & 0xFF] ^
+            CrcTable[e >> 24];
     }
     for (; i < length; ++i) c = CrcTable[(c ^ buffer[i]) & 0xFF] ^ (c >> 8);
     crc = c;
