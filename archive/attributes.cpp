@@ -1,38 +1,54 @@
 // The attribute pass over the central directory.
 #include "archive/attributes.h"
 
-#include "archive/entry_names.h"
+#include "archive/directory.h"
 #include "archive/paths.h"
 #include "archive/records.h"
 #include "platform/platform.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
 
+namespace {
+
+// One bit per directory entry: set when this pass wrote its file or made its folder.
+String WrittenEntries;
+
+bool WasWritten(std::uint16_t index) {
+    return (static_cast<unsigned char>(WrittenEntries[index >> 3]) >> (index & 7)) & 1;
+}
+
+}  // namespace
+
+void StartWrittenSet() { WrittenEntries.assign(DirectoryCount / 8 + 1u, '\0'); }
+
+void MarkWritten(std::uint16_t index) {
+    WrittenEntries[index >> 3] = static_cast<char>(WrittenEntries[index >> 3] | (1 << (index & 7)));
+}
+
 void ApplyAttributes() {
-    for (;;) {
+    SeekArchive(static_cast<std::int32_t>(DirectoryStart), SeekFromStart);
+    for (std::uint16_t index = 0; index < DirectoryCount; ++index) {
         std::uint8_t record[CentralHeaderSize];
-        // A record cut short by the end of the file is not used.
-        if (ReadSelfImage(record, CentralHeaderSize) != CentralHeaderSize) return;
-        if (record[2] != 0x01 || record[3] != 0x02) return;
+        // The directory was verified; a read that fails ends the pass all the same.
+        if (ReadSelfImage(record, CentralHeaderSize) != CentralHeaderSize) break;
         const std::uint16_t nameLength = ReadLe16(record + 28);
         const std::uint16_t extraLength = ReadLe16(record + 30);
         const std::uint16_t commentLength = ReadLe16(record + 32);
         const std::uint32_t attributes = ReadLe32(record + 38);
 
         String name(nameLength, '\0');
-        if (ReadSelfImage(&name[0], nameLength) != nameLength) return;
-        name = TextFromBuffer(name.data(), nameLength);
-        // A folder entry's attributes belong to the folder itself, which the
-        // existence test finds only without the trailing separator.
-        if (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
-
-        // Names the extraction refuses would reach outside the folder here too.
-        if (IsSafeEntryName(name)) {
-            String path = FolderText(ExtractFolder);
-            path += '\\';
-            path += name;
-            if (PathExists(path)) SetFileAttributesA(path.c_str(), attributes);
-        }
+        if (ReadSelfImage(&name[0], nameLength) != nameLength) break;
         SetFilePointer(SelfImageHandle, static_cast<LONG>(extraLength) + commentLength, nullptr, FILE_CURRENT);
+        // Only what this pass wrote: never a file kept or found there, never
+        // the folder itself or a name outside it.
+        if (!WasWritten(index)) continue;
+        // A folder entry's attributes belong to the folder, named without its
+        // trailing separator.
+        if (name.back() == '/' || name.back() == '\\') name.pop_back();
+        String path = FolderText(ExtractFolder);
+        path += '\\';
+        path += name;
+        SetFileAttributesA(ToBackslashes(&path[0]), attributes);
     }
+    String().swap(WrittenEntries);
 }

@@ -2,6 +2,7 @@
 #include "archive/driver.h"
 
 #include "archive/attributes.h"
+#include "archive/directory.h"
 #include "archive/entry_names.h"
 #include "archive/extract_state.h"
 #include "archive/paths.h"
@@ -22,6 +23,15 @@ const char BrowserCaption[] = "Kovarin Browser";
 constexpr int PasswordPrompts = 3;
 
 bool PassRunning;
+// The first entry of the pass that failed and why, for the final report.
+String FirstFailure;
+
+void NoteFailure(const String& name, const char* reason) {
+    if (!FirstFailure.empty()) return;
+    FirstFailure = name;
+    FirstFailure += ": ";
+    FirstFailure += reason;
+}
 
 // Marks a pass as running for as long as it is in scope.
 class PassInProgress {
@@ -97,29 +107,34 @@ bool FindEntryPassword() {
     return false;
 }
 
-enum class EntryOutcome { Next, EndWalk, EndCall };
+enum class EntryOutcome { Next, EndWalk };
 
 // Writes a folder entry: the folder with its missing parents, and no file.
 EntryOutcome ExtractFolderEntry(HWND list, String& target) {
     ToBackslashes(&target[0]);
-    CreateFolderChain(target);
+    // A folder that was there before keeps its own attributes.
     if (!PathExists(target)) {
-        target.pop_back();
-        ShowMessage("Error in directory ", target, MB_ICONEXCLAMATION);
-        return EntryOutcome::EndWalk;
+        CreateFolderChain(target);
+        if (!PathExists(target)) {
+            target.pop_back();
+            ShowMessage("Error in directory ", target, MB_ICONEXCLAMATION);
+            return EntryOutcome::EndWalk;
+        }
+        MarkWritten(WalkIndex);
     }
     DeselectCurrent(list);
     return EntryOutcome::Next;
 }
 
 // Steps of one selected entry in an extract pass, from the target path to the
-// CRC verdict.
+// CRC verdict. The SelfImage stands at the entry's data.
 EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     String target = FolderText(ExtractFolder);
     target += '\\';
     target += name;
     if (target.size() > MaxTargetPath) {
         ShowMessage("Invalid filename ", name, MB_ICONEXCLAMATION);
+        NoteFailure(name, "invalid name");
         return EntryOutcome::Next;
     }
     if (name.back() == '/' || name.back() == '\\') return ExtractFolderEntry(list, target);
@@ -143,23 +158,41 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (OutputHandle == INVALID_HANDLE_VALUE) {
         ShowMessage("Cannot open file ", target, MB_ICONEXCLAMATION);
+        NoteFailure(name, "cannot create the file");
         return EntryOutcome::Next;
     }
     EntryOutput output(target);
+    MarkWritten(WalkIndex);
 
     ShowProgress(dialog, name);
     RunningCrc = 0xFFFFFFFFu;
     RemainingInput = static_cast<std::int32_t>(CurrentHeader.compressedSize);
     if (CurrentHeader.flags & FlagEncrypted) RemainingInput -= EncryptionHeaderSize;
+    RemainingOutput = CurrentHeader.uncompressedSize;
     EntryIncomplete = false;
+    OutputRefused = false;
     ShowProgress(dialog, name);
 
-    switch (CurrentHeader.method) {
-        case MethodStored: CopyStoredEntry(); break;
-        case MethodDeflated: DecodeDeflateEntry(); break;
-        default: ShowMessage("Unknown compression type", MB_ICONHAND); return EntryOutcome::EndCall;
+    if (CurrentHeader.method == MethodStored) CopyStoredEntry();
+    else DecodeDeflateEntry();
+
+    if (OutputRefused) {
+        NoteFailure(name, "cannot write");
+        // A full disk will refuse every later entry too: one message ends the pass.
+        if (OutputError == ERROR_DISK_FULL || OutputError == ERROR_HANDLE_DISK_FULL) {
+            String text("Cannot write file ");
+            text += target;
+            text += "\nThe disk is full.";
+            ShowMessage(text.c_str(), MB_ICONHAND);
+            return EntryOutcome::EndWalk;
+        }
+    } else if (EntryIncomplete || RemainingOutput != 0) {
+        NoteFailure(name, "damaged data");
+    } else if ((RunningCrc ^ 0xFFFFFFFFu) != CurrentHeader.crc32) {
+        NoteFailure(name, "CRC error");
+    } else {
+        DeselectCurrent(list);
     }
-    if ((RunningCrc ^ 0xFFFFFFFFu) == CurrentHeader.crc32 && !EntryIncomplete) DeselectCurrent(list);
     return EntryOutcome::Next;
 }
 
@@ -173,29 +206,23 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
     PassInProgress running;
 
     ExtractSucceeded = false;
-    LocalHeaderSignature = 0x04034B51u;
-    --LocalHeaderSignature;
     bool entryVerdict = false;
+    FirstFailure.clear();
+    // Nothing is listed or written from an archive that is not whole.
+    if (!ArchiveVerified && !VerifyArchive()) return;
 
-    SeekArchive(static_cast<std::int32_t>(ArchiveBase), SeekFromStart);
-    if (ArchivePosition == -1) {
-        ShowMessage("Error reading archive.", MB_ICONHAND);
-        return;
-    }
     const HWND list = GetDlgItem(dialog, listId);
     ResetCurrentRow();
     if (listMode) Clear(list);
+    StartWrittenSet();
 
-    while (ReadLocalEntry()) {
-        const std::int32_t entryStart = ArchivePosition;
+    StartWalk();
+    WalkStep step;
+    while ((step = NextEntry()) == WalkEntry) {
         const LocalEntryHeader header = CurrentHeader;
-
-        // The name is read into a string of its full length; it is cut before
-        // its first zero byte.
-        String name(header.nameLength, '\0');
-        const std::uint32_t nameRead = ReadSelfImage(&name[0], header.nameLength);
-        name.resize(nameRead);
-        name = TextFromBuffer(name.data(), static_cast<std::uint16_t>(name.size()));
+        // The name as listed and looked up is cut before a zero byte; the
+        // whole stored name decides whether it may be written.
+        const String name = TextFromBuffer(WalkName.data(), static_cast<std::uint16_t>(WalkName.size()));
         SetFilePointer(SelfImageHandle, header.extraLength, nullptr, FILE_CURRENT);
         if (name.empty()) {
             ShowMessage("Invalid filename ", MB_ICONHAND);
@@ -206,28 +233,31 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
         if (listMode) {
             AddName(list, name);
         } else if (IsNameSelected(list, name)) {
-            if (!IsSafeEntryName(name)) {
-                // Refused before any password is asked: nothing of it is written.
-                entryVerdict = true;
+            // Everything that can refuse the entry is checked before a password
+            // is asked or a file is touched.
+            entryVerdict = true;
+            if (!IsSafeEntryName(WalkName)) {
                 ShowMessage("Invalid filename ", name, MB_ICONEXCLAMATION);
+                NoteFailure(name, "invalid name");
+            } else if ((header.method != MethodStored && header.method != MethodDeflated) ||
+                       (header.flags & FlagStrongEncryption)) {
+                ShowMessage("Unknown compression type ", name, MB_ICONHAND);
+                return;
             } else {
                 entryVerdict = !(header.flags & FlagEncrypted) || FindEntryPassword();
                 outcome = entryVerdict ? ExtractSelectedEntry(dialog, list, name) : EntryOutcome::EndWalk;
             }
         }
-        if (outcome == EntryOutcome::EndCall) return;
         if (outcome == EntryOutcome::EndWalk) break;
-
-        // Positions are 32-bit: an entry reaching past 2 GiB ends the walk,
-        // which therefore always moves forward and always ends.
-        const std::int64_t next = static_cast<std::int64_t>(entryStart) + LocalHeaderSize + header.nameLength +
-                                  header.extraLength + header.compressedSize;
-        if (next > 0x7FFFFFFF) break;
-        SeekArchive(static_cast<std::int32_t>(next), SeekFromStart);
-        if (ArchivePosition == -1) break;
+    }
+    if (step == WalkDamaged || step == WalkZip64) {
+        // The file changed since it was verified: nothing it says can be trusted.
+        ArchiveVerified = false;
+        VerifyArchive();
+        return;
     }
 
-    ApplyAttributes();
+    if (!listMode) ApplyAttributes();
 
     if (listMode) {
         if (Count(list) == 0) ShowMessage("Cannot read archive header", MB_ICONEXCLAMATION);
@@ -236,7 +266,12 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
             ShowMessage("All files have been successfully extracted.", MB_ICONINFORMATION);
             ExtractSucceeded = true;
         } else {
-            ShowMessage("Couldn't extract the selected files.", MB_ICONHAND);
+            String text("Couldn't extract the selected files.");
+            if (!FirstFailure.empty()) {
+                text += '\n';
+                text += FirstFailure;
+            }
+            ShowMessage(text.c_str(), MB_ICONHAND);
         }
     }
 }

@@ -5,7 +5,10 @@
 // Longest target path the platform takes (MAX_PATH less the terminator).
 constexpr unsigned MaxTargetPath = 259;
 
-// False for names that would lead outside the folder or that the existence
-// test would misread: a leading separator, a ".." component, a colon (drive
-// designator or alternate data stream), a wildcard, or more than 255 bytes.
+// False for names that would lead outside the folder, that Windows would map
+// elsewhere, or that the existence test would misread: a leading separator; a
+// component that ends in a dot or a blank ("." and ".." among them); a device
+// name (CON, PRN, AUX, NUL, COM0-9, LPT0-9, with any extension, in any case);
+// a zero byte or control character; a colon (drive designator or alternate
+// data stream); a wildcard; the characters < > " |; more than 255 characters.
 bool IsSafeEntryName(const String& name);

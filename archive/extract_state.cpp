@@ -8,3 +8,6 @@ std::uint32_t RunningCrc;
 HANDLE OutputHandle = INVALID_HANDLE_VALUE;
 CipherKeyState CipherKeys;
 bool EntryIncomplete;
+std::uint32_t RemainingOutput;
+bool OutputRefused;
+DWORD OutputError;

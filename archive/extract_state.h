@@ -26,3 +26,10 @@ extern CipherKeyState CipherKeys;
 // output could not all be written. The driver then fails the entry even if
 // the CRC happens to match.
 extern bool EntryIncomplete;
+// Bytes the entry may still write: its declared size. Output beyond it is not
+// written and stops the entry (damaged data, or a bomb).
+extern std::uint32_t RemainingOutput;
+// Set when a write of the entry's output was refused (a full disk, a failed
+// device); OutputError holds the platform's reason. The entry stops there.
+extern bool OutputRefused;
+extern DWORD OutputError;

@@ -39,26 +39,18 @@ void SeekArchive(std::int32_t distance, SeekMethod method) {
 }
 
 bool ReadLocalEntry() {
-    // A descriptor is skipped by reading on behind it; a loop rather than the
-    // recursion keeps a long run of descriptors from growing the stack.
-    for (;;) {
-        std::uint8_t bytes[LocalHeaderSize] = {};  // a short read leaves no old signature behind
-        const std::uint32_t read = ReadSelfImage(bytes, LocalHeaderSize);
-        ParseLocalEntryHeader(bytes, CurrentHeader);
-        // Only a whole header counts: the fields of a cut record were never read.
-        if (read == LocalHeaderSize &&
-            (CurrentHeader.signature == LocalHeaderSignature || CurrentHeader.signature == ZeroedLocalSignature)) {
-            RemainingInput = static_cast<std::int32_t>(CurrentHeader.compressedSize);
-            EntryDosTime = CurrentHeader.modTime;
-            EntryDosDate = CurrentHeader.modDate;
-            return true;
-        }
-        SetFilePointer(SelfImageHandle, -static_cast<LONG>(read), nullptr, FILE_CURRENT);
-        RemainingInput = 0;
-        if (read < 4 || CurrentHeader.signature != DataDescriptorSignature) return false;
-        if (ArchivePosition < 0 || ArchivePosition > 0x7FFFFFFF - static_cast<std::int32_t>(DataDescriptorSize))
-            return false;
-        SeekArchive(ArchivePosition + static_cast<std::int32_t>(DataDescriptorSize), SeekFromStart);
-        if (ArchivePosition == -1) return false;
+    std::uint8_t bytes[LocalHeaderSize] = {};  // a short read leaves no old signature behind
+    const std::uint32_t read = ReadSelfImage(bytes, LocalHeaderSize);
+    ParseLocalEntryHeader(bytes, CurrentHeader);
+    // Only a whole header counts: the fields of a cut record were never read.
+    if (read == LocalHeaderSize &&
+        (CurrentHeader.signature == LocalHeaderSignature || CurrentHeader.signature == ZeroedLocalSignature)) {
+        RemainingInput = static_cast<std::int32_t>(CurrentHeader.compressedSize);
+        EntryDosTime = CurrentHeader.modTime;
+        EntryDosDate = CurrentHeader.modDate;
+        return true;
     }
+    SetFilePointer(SelfImageHandle, -static_cast<LONG>(read), nullptr, FILE_CURRENT);
+    RemainingInput = 0;
+    return false;
 }

@@ -13,6 +13,7 @@ constexpr std::uint32_t ZeroedLocalSignature = 0x50000000u;
 
 constexpr std::uint16_t FlagEncrypted = 0x0001;
 constexpr std::uint16_t FlagDataDescriptor = 0x0008;
+constexpr std::uint16_t FlagStrongEncryption = 0x0040;
 
 constexpr std::uint16_t MethodStored = 0;
 constexpr std::uint16_t MethodDeflated = 8;
@@ -56,9 +57,10 @@ enum SeekMethod : std::uint16_t { SeekFromStart = 0, SeekFromCurrent = 1 };
 
 void SeekArchive(std::int32_t distance, SeekMethod method);
 
-// Reads the LocalEntryHeader at the current position into ExtractState, skipping
-// data descriptors. True: the position is behind the header. False: no local
-// entry here, and the position is back where the record began.
+// Reads the LocalEntryHeader at the current position into ExtractState. True:
+// the position is behind the header. False: no local entry here, and the
+// position is back where the record began. Data descriptors are accounted for
+// by the walk, which knows each entry's length from the central directory.
 bool ReadLocalEntry();
 
 // Reads `count` bytes of the SelfImage at its current position into `buffer`;

@@ -23,18 +23,21 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 #   -fno-use-cxa-atexit: static destructors go through atexit, which the
 #     stub maps onto its own exit handlers.
 #   -fno-ident: no compiler banner in the image.
+#   -flto: the whole stub optimised as one unit, which drops the per-file
+#     copies of the string routines and inlines across files (about 3 KB).
 # No -fdata-sections: for this target GCC then puts zero-initialised variables
 # into .data$name sections, which take file space (7 KB of CRC tables), where
 # without it they go to .bss, which takes none.
 target_compile_options(sfx_image PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} -Os -ffunction-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
-    -fno-use-cxa-atexit -fno-stack-protector -fno-ident>)
+    -fno-use-cxa-atexit -fno-stack-protector -fno-ident -flto>)
 
 # The memory primitives must not be recognised as memcpy/memset loops and
-# compiled into calls to themselves.
+# compiled into calls to themselves; they stay out of the link-time
+# optimisation, which would otherwise see them with the flags of their callers.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/runtime/freestanding_win32.cpp PROPERTIES
-  COMPILE_OPTIONS "-fno-tree-loop-distribute-patterns;-fno-builtin")
+  COMPILE_OPTIONS "-fno-tree-loop-distribute-patterns;-fno-builtin;-fno-lto")
 
 # windres: the dialog templates, the icon and the manifest. The resource
 # scripts include their files relative to their own folder.
@@ -47,7 +50,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR
 #     expected of a program started from untrusted folders.
 #   --no-insert-timestamp: the same sources give the same bytes.
 target_link_options(sfx_image PRIVATE
-  -nostdlib -nostartfiles -s
+  -nostdlib -nostartfiles -s -flto -Os
   -Wl,--entry,_StubEntryPoint
   -Wl,--gc-sections
   -Wl,--subsystem,windows

@@ -27,6 +27,26 @@ void DecryptBuffer(std::uint8_t* bytes, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) bytes[i] = DecryptByte(bytes[i]);
 }
 
+// Writes what the entry may still write of `count` bytes and runs it through
+// RunningCrc. False once the entry has to stop: too much output, or a refused
+// write (after which nothing more is written).
+bool WriteOutput(const std::uint8_t* bytes, std::uint32_t count) {
+    bool whole = true;
+    if (count > RemainingOutput) {
+        count = RemainingOutput;
+        whole = false;
+    }
+    DWORD written = 0;
+    if (!OutputRefused && count > 0 && (!WriteFile(OutputHandle, bytes, count, &written, nullptr) || written != count)) {
+        OutputRefused = true;
+        OutputError = GetLastError();
+    }
+    RemainingOutput -= written;
+    CrcUpdate(bytes, static_cast<std::int32_t>(written), RunningCrc);
+    if (!whole || OutputRefused) EntryIncomplete = true;
+    return !EntryIncomplete;
+}
+
 }  // namespace
 
 int NextInputByte() {
@@ -54,10 +74,7 @@ int NextInputByte() {
 }
 
 void FlushWindow() {
-    DWORD written = 0;
-    WriteFile(OutputHandle, OutputWindow, WindowPos, &written, nullptr);
-    if (written != WindowPos) EntryIncomplete = true;
-    CrcUpdate(OutputWindow, WindowPos, RunningCrc);
+    WriteOutput(OutputWindow, WindowPos);
     WindowPos = 0;
 }
 
@@ -75,13 +92,6 @@ void CopyStoredEntry() {
         }
         RemainingInput -= static_cast<std::int32_t>(read);
         if (EntryIsEncrypted()) DecryptBuffer(buffer.bytes(), read);
-        DWORD written = 0;
-        WriteFile(OutputHandle, buffer.bytes(), read, &written, nullptr);
-        CrcUpdate(buffer.bytes(), static_cast<std::int32_t>(written), RunningCrc);
-        if (written != read) {
-            // Disk full or a failed write: the file cannot be whole.
-            EntryIncomplete = true;
-            return;
-        }
+        if (!WriteOutput(buffer.bytes(), read)) return;
     }
 }

@@ -1,6 +1,7 @@
 // The OptionsBlock reader: where the archive begins, and the StubOptions.
 #include "startup/options.h"
 
+#include "archive/directory.h"
 #include "archive/records.h"
 #include "platform/platform.h"
 #include "startup/startup.h"
@@ -37,6 +38,8 @@ void ReadOptions() {
     StubOptions.defaultFolder[0] = '\0';
     StubOptions.launchCommand[0] = '\0';
     ArchiveBase = StubImageSize;
+    // Where the archive begins is decided anew: it has to be verified anew.
+    ArchiveVerified = false;
 
     SeekArchive(static_cast<std::int32_t>(StubImageSize), SeekFromStart);
     char magic[OptionsMagicLength];

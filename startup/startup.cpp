@@ -1,6 +1,7 @@
 // The program's main procedure: start-up, the main dialog, and close-down.
 #include "startup/startup.h"
 
+#include "archive/directory.h"
 #include "decode/crc.h"
 #include "runtime/fatal.h"
 #include "runtime/heap.h"
@@ -9,9 +10,9 @@
 #include "ui/dialogs.h"
 
 
-namespace {
-
 const char StartupCaption[] = "Kovarin Self-Extracting       ";
+
+namespace {
 
 void ShowStartupFailure(const char* message, const char* moduleName) {
     String text(message);
@@ -34,18 +35,22 @@ unsigned int StubMain() {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (SelfImageHandle == INVALID_HANDLE_VALUE) {
         ShowStartupFailure("Cannot open file ", moduleName);
-        return 0;
+        return ExitDamagedArchive;
     }
 
     CrcTable = static_cast<std::uint32_t*>(GetMem(CrcTableAllocation));
     BuildCrcTable();
 
     ReadOptions();
-    RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
+    // A damaged or unreadable archive is reported before anything is shown or
+    // written, and the run ends there.
+    unsigned int exitCode = 0;
+    if (VerifyArchive()) RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
+    else exitCode = ExitDamagedArchive;
 
     if (!CloseHandle(SelfImageHandle)) ShowStartupFailure("Cannot close file ", moduleName);
     SelfImageHandle = INVALID_HANDLE_VALUE;
     FreeMem(CrcTable);
     CrcTable = nullptr;
-    return 0;
+    return exitCode;
 }

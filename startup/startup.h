@@ -2,12 +2,18 @@
 // Process-wide state of the start-up and the program's main procedure.
 #include "platform/platform.h"
 
+// Exit code of a run that could not start: the SelfImage cannot be opened, or
+// its archive is damaged or cannot be read.
+constexpr unsigned int ExitDamagedArchive = 3;
+
 // A TextBuffer holds one zero-terminated text of at most 260 characters.
 constexpr unsigned TextBufferSize = 261;
 
 extern HINSTANCE InstanceHandle;
 extern HANDLE SelfImageHandle;
 extern char* browseBuffer;  // TextBuffer: working buffer of the folder browser
+// The caption of start-up failures, the damaged archive among them.
+extern const char StartupCaption[];
 
 // Allocates the TextBuffers (browseBuffer and the three StubOptions texts) and
 // registers their release at process exit.

@@ -104,6 +104,8 @@ void StubDecode(benchmark::State& state, bool text) {
         RemainingInput = static_cast<std::int32_t>(s.compressedSize);
         RunningCrc = 0xFFFFFFFFu;
         EntryIncomplete = false;
+        RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
+        OutputRefused = false;
         DecodeDeflateEntry();
         CloseHandle(OutputHandle);
         CloseHandle(SelfImageHandle);

@@ -90,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RemainingInput = static_cast<std::int32_t>(bodySize);
     RunningCrc = 0xFFFFFFFFu;
     EntryIncomplete = false;
+    RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
+    OutputRefused = false;
     if (stored) {
         CopyStoredEntry();
     } else {

@@ -154,9 +154,9 @@ TEST(PasswordCheck, EmptyPasswordFailsWithoutTouchingKeysOrBuffer) {
 }
 
 // A streamed entry whose sizes sit only in its data descriptor: the header's
-// compressed size and CRC are 0. Decoding gets no data, and that must not pass
-// as an empty file.
-TEST(EncryptedEntries, SizesOnlyInADescriptorAreNotAnEmptyFile) {
+// compressed size and CRC are 0, and the walk takes them from the central
+// record, so the entry decrypts and decodes whole.
+TEST(EncryptedEntries, SizesOnlyInADescriptorComeFromTheDirectory) {
     SourceFiles src;
     const std::string zip = MakeArchive(src, "one.zip", "zip -q -P Kovarin-42 one.zip notes.txt");
     Bytes archive = ReadWholeFile(zip);
@@ -165,8 +165,9 @@ TEST(EncryptedEntries, SizesOnlyInADescriptorAreNotAnEmptyFile) {
     const auto outcomes = DecodeArchive(zip, "Kovarin-42");
     ASSERT_FALSE(outcomes.empty());
     EXPECT_TRUE(outcomes[0].passwordFits);  // bit 3: the check byte is the time's
-    EXPECT_EQ(outcomes[0].decoded.crc, 0u);
-    EXPECT_TRUE(outcomes[0].decoded.incomplete);
+    EXPECT_EQ(outcomes[0].decoded.crc, outcomes[0].headerCrc);
+    EXPECT_FALSE(outcomes[0].decoded.incomplete);
+    EXPECT_EQ(outcomes[0].decoded.bytes, src.files["notes.txt"]);
 }
 
 }  // namespace

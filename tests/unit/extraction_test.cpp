@@ -25,6 +25,10 @@ const char Browser[] = "Kovarin Browser";
 const unsigned Stop = 0x10, Exclamation = 0x30, Information = 0x40;
 const std::string Success = Box(Browser, Information, "All files have been successfully extracted.");
 const std::string Failure = Box(Browser, Stop, "Couldn't extract the selected files.");
+// The failure report with the first entry that failed and why.
+std::string FailureAt(const std::string& entry, const std::string& reason) {
+    return Box(Browser, Stop, "Couldn't extract the selected files.\n" + entry + ": " + reason);
+}
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
@@ -102,13 +106,89 @@ TEST_F(Extraction, EntriesWithDataDescriptorsBehindTheirDataAreWritten) {
     EXPECT_EQ(ReadWholeFile(Out() + "/b/b.txt"), BytesOf("bee"));
 }
 
-TEST_F(Extraction, StreamedEntryWithoutSizesIsReportedNotPassedAsEmpty) {
-    WriteWholeFile(scratch_ / "a.txt", std::string("hello hello hello\n"));
-    WriteWholeFile(scratch_ / "b.txt", std::string(500, 'x'));
-    ASSERT_EQ(RunCommand("cd " + Quote(scratch_.path()) + " && bsdtar -a -cf s.zip a.txt b.txt"), 0);
-    SfxSession sfx(scratch_, ReadWholeFile(scratch_ / "s.zip"));
-    EXPECT_FALSE(sfx.ExtractAll(Out()));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{Failure});
+TEST_F(Extraction, StreamedArchivesOfRealToolsExtractAsUnzipDoes) {
+    const struct {
+        const char* tool;
+        std::string command;
+    } tools[] = {
+        {"bsdtar", "bsdtar -a -cf ../s.zip ."},
+        {"jar", "jar cfM ../s.zip ."},
+        {"Python into a pipe",
+         "python3 -c \"import zipfile,os,sys\nz=zipfile.ZipFile(sys.stdout.buffer,'w',zipfile.ZIP_DEFLATED)\n"
+         "for r,ds,fs in os.walk('.'):\n for n in sorted(fs): z.write(os.path.join(r,n))\nz.close()\" > ../s.zip"},
+        {"Python stored into a pipe",
+         "python3 -c \"import zipfile,os,sys\nz=zipfile.ZipFile(sys.stdout.buffer,'w',zipfile.ZIP_STORED)\n"
+         "for r,ds,fs in os.walk('.'):\n for n in sorted(fs): z.write(os.path.join(r,n))\nz.close()\" > ../s.zip"},
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        ScratchFolder scratch;
+        RunCommand("mkdir -p " + Quote(scratch / "src/sub"));
+        WriteWholeFile(scratch / "src/hello.txt", std::string("hello hello hello\n"));
+        WriteWholeFile(scratch / "src/sub/x.txt", std::string(5000, 'x'));
+        // A stored ZIP inside: a streamed entry that is itself an archive must
+        // come out whole, not be walked into.
+        ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && zip -q -0 inner.zip hello.txt sub/x.txt"), 0);
+        ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && " + t.command), 0);
+        ASSERT_EQ(RunCommand("unzip -q " + Quote(scratch / "s.zip") + " -d " + Quote(scratch / "ref")), 0);
+        headless::Reset();
+        SfxSession sfx(scratch, ReadWholeFile(scratch / "s.zip"));
+        EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+        EXPECT_EQ(CompareTrees(scratch / "ref", scratch / "out"), "");
+    }
+}
+
+TEST_F(Extraction, Zip64ArchivesAreRefusedAsUnreadableAndNothingIsWritten) {
+    const struct {
+        const char* tool;
+        std::string command;
+        std::string detail;  // the entry named, if any
+    } tools[] = {
+        {"zip -fz", "zip -q -r -fz ../s.zip .", ""},
+        {"zip from stdin", "printf 'piped' | zip -q ../s.zip - && zip -q -r ../s.zip .", "\nEntry: -"},
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        ScratchFolder scratch;
+        RunCommand("mkdir -p " + Quote(scratch / "src/sub"));
+        WriteWholeFile(scratch / "src/sub/x.txt", std::string(5000, 'x'));
+        ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && " + t.command), 0);
+        headless::Reset();
+        SfxSession sfx(scratch, ReadWholeFile(scratch / "s.zip"));
+        EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes()[0], Box("Kovarin Self-Extracting       ", Stop,
+                                  "The archive is in the Zip64 format, which this program cannot read." + t.detail));
+        EXPECT_TRUE(Tree(scratch / "out").empty());
+    }
+}
+
+TEST_F(Extraction, OutputBeyondTheDeclaredSizeStopsTheEntry) {
+    const std::string zeros(4 << 20, '\0');
+    ZipEntry bomb = DeflatedEntry("bomb.bin", zeros);
+    bomb.uncompressedSize = 10;
+    ZipEntry shortOne = DeflatedEntry("short.txt", "short");
+    shortOne.uncompressedSize = 6;
+    for (const ZipEntry& e : {bomb, shortOne}) {
+        SCOPED_TRACE(e.name);
+        headless::Reset();
+        SfxSession sfx(scratch_, BuildZip({e}));
+        EXPECT_FALSE(sfx.ExtractAll(Out()));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{FailureAt(e.name, "damaged data")});
+        EXPECT_LE(ReadWholeFile(Out() + "/" + e.name).size(), 10u);
+    }
+}
+
+TEST_F(Extraction, FullDiskEndsThePassWithOneMessageNamingTheFile) {
+    // /dev/full refuses every write with "no space left on the device".
+    ZipEntry first = StoredEntry("full", std::string(100, 'f'));
+    SfxSession sfx(scratch_, BuildZip({first, StoredEntry("later.txt", "later")}));
+    sfx.List();
+    sfx.SelectAll();
+    EXPECT_FALSE(sfx.Extract("/dev", true));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, Stop, "Cannot write file \\dev\\full\nThe disk is full."),
+                                                 FailureAt("full", "cannot write")}));
 }
 
 TEST_F(Extraction, OverwriteSwitchDecidesAboutExistingFiles) {
@@ -135,14 +215,14 @@ TEST_F(Extraction, DamagedEntryKeepsWhatWasDecodedWithItsTimeAndFailsThePass) {
     ZipEntry fine = StoredEntry("fine.txt", "fine");
     SfxSession sfx(scratch_, BuildZip({damaged, fine}));
     EXPECT_FALSE(sfx.ExtractAll(Out()));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{Failure});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{FailureAt("damaged.txt", "CRC error")});
     struct stat info;
     ASSERT_EQ(stat((Out() + "/damaged.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mtime, 1735729200) << "2025-01-01 12:00 local time (Berlin)";
     EXPECT_EQ(ReadWholeFile(Out() + "/fine.txt"), BytesOf("fine"));
 }
 
-TEST_F(Extraction, UnknownMethodLeavesAnEmptyFileAndEndsTheCall) {
+TEST_F(Extraction, UnknownMethodLeavesAnExistingFileUntouchedAndEndsTheCall) {
     WriteWholeFile(scratch_ / "1-first.txt", std::string("first\n"));
     WriteWholeFile(scratch_ / "2-bzip.txt", std::string(3000, 'b'));
     WriteWholeFile(scratch_ / "3-last.txt", std::string("last\n"));
@@ -150,10 +230,12 @@ TEST_F(Extraction, UnknownMethodLeavesAnEmptyFileAndEndsTheCall) {
                          "2-bzip.txt && zip -q a.zip 3-last.txt"),
               0);
     SfxSession sfx(scratch_, ReadWholeFile(scratch_ / "a.zip"));
+    RunCommand("mkdir -p " + Quote(Out()));
+    WriteWholeFile(Out() + "/2-bzip.txt", std::string("the user's own"));
     EXPECT_FALSE(sfx.ExtractAll(Out()));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Stop, "Unknown compression type")});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Stop, "Unknown compression type 2-bzip.txt")});
     EXPECT_EQ(ReadWholeFile(Out() + "/1-first.txt"), BytesOf("first\n"));
-    EXPECT_TRUE(ReadWholeFile(Out() + "/2-bzip.txt").empty());
+    EXPECT_EQ(ReadWholeFile(Out() + "/2-bzip.txt"), BytesOf("the user's own"));
     EXPECT_FALSE(Tree(Out()).count("3-last.txt"));
 }
 
@@ -249,21 +331,37 @@ TEST_F(Extraction, ReadOnlyFileOfAnEarlierPassCannotBeOverwritten) {
     EXPECT_FALSE(sfx.Extract(Out(), true));
     EXPECT_EQ(BoxesSince(mark),
               (std::vector<std::string>{Box(Browser, Exclamation, "Cannot open file " + Backslashed(Out()) + "\\locked.txt"),
-                                        Failure}));
+                                        FailureAt("locked.txt", "cannot create the file")}));
 }
 
-TEST_F(Extraction, ListPassGivesExistingFilesTheirStoredAttributes) {
+TEST_F(Extraction, AttributesGoOnlyToWhatThePassWrote) {
     ZipEntry entry = StoredEntry("sub/ro.txt", "x");
     entry.externalAttributes = 0x81240001u;  // read-only, with another system's permission bits above
+    ZipEntry itself = StoredEntry("./", "");
+    itself.externalAttributes = 0x17;  // read-only, hidden, system folder: the target folder itself
+    ZipEntry kept = StoredEntry("kept.txt", "archive's");
+    kept.externalAttributes = 0x21;
     RunCommand("mkdir -p " + Quote(Out() + "/sub"));
     WriteWholeFile(Out() + "/sub/ro.txt", std::string("user's own"));
-    SfxSession sfx(scratch_, BuildZip({entry}));
+    WriteWholeFile(Out() + "/kept.txt", std::string("user's kept"));
+    SfxSession sfx(scratch_, BuildZip({entry, itself, kept}));
     std::strcpy(ExtractFolder, Out().c_str());
-    sfx.List();
+    sfx.List();  // the dialog opens; the user has agreed to nothing yet
     struct stat info;
     ASSERT_EQ(stat((Out() + "/sub/ro.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0222, 0u);
-    EXPECT_EQ(ReadWholeFile(Out() + "/sub/ro.txt"), BytesOf("user's own"));
+    EXPECT_NE(info.st_mode & 0200, 0u) << "listing changes no file";
+
+    sfx.SelectAll();
+    ASSERT_TRUE(sfx.Extract(Out(), false));  // overwriting off: both files are kept
+    ASSERT_EQ(stat((Out() + "/kept.txt").c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & 0200, 0u) << "a kept file keeps its attributes";
+    ASSERT_EQ(stat(Out().c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & 0200, 0u) << "the folder itself is never given attributes";
+
+    sfx.SelectAll();
+    ASSERT_TRUE(sfx.Extract(Out(), true));
+    ASSERT_EQ(stat((Out() + "/sub/ro.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u) << "written, so read-only as stored";
 }
 
 TEST_F(Extraction, NamesLeadingOutsideTheFolderAreRefusedAndNothingEscapes) {
@@ -280,7 +378,7 @@ TEST_F(Extraction, NamesLeadingOutsideTheFolderAreRefusedAndNothingEscapes) {
     std::vector<std::string> expected;
     for (const std::string& name : refused) expected.push_back(Box(Browser, Exclamation, "Invalid filename " + name));
     expected.push_back(Box(Browser, Exclamation, "Invalid filename a/../inside.txt"));
-    expected.push_back(Failure);
+    expected.push_back(FailureAt(refused[0], "invalid name"));
     // Refusals come in archive order, which the rows' sorted order does not change.
     EXPECT_EQ(Boxes(), expected);
     EXPECT_EQ(Tree(scratch_.path()).count("escape.txt"), 0u);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/directory.h"
 #include "archive/extract_state.h"
 #include "archive/records.h"
 #include "platform/platform.h"
@@ -20,20 +21,16 @@ struct WalkedEntry {
     std::int32_t remainingInput;
 };
 
-// The walk as the extraction driver runs it: header, name, then a seek to the
-// next entry by the header's sizes alone.
+// The walk as the extraction driver runs it: the archive verified, then each
+// entry read in step with its central record.
 std::vector<WalkedEntry> Walk() {
-    LocalHeaderSignature = 0x04034B51u - 1;
     std::vector<WalkedEntry> entries;
-    SeekArchive(static_cast<std::int32_t>(ArchiveBase), SeekFromStart);
-    while (ReadLocalEntry()) {
-        const std::int32_t start = ArchivePosition;
-        std::string name(CurrentHeader.nameLength, '\0');
-        ReadSelfImage(&name[0], CurrentHeader.nameLength);
-        entries.push_back({name, start, RemainingInput});
-        SeekArchive(start + 30 + CurrentHeader.nameLength + CurrentHeader.extraLength +
-                        static_cast<std::int32_t>(CurrentHeader.compressedSize),
-                    SeekFromStart);
+    if (!VerifyArchive()) return entries;
+    StartWalk();
+    while (NextEntry() == WalkEntry) {
+        const std::int32_t start = static_cast<std::int32_t>(WalkDataStart) - 30 - CurrentHeader.nameLength -
+                                   CurrentHeader.extraLength;
+        entries.push_back({std::string(WalkName.data(), WalkName.size()), start, RemainingInput});
     }
     return entries;
 }
@@ -68,9 +65,6 @@ TEST_F(ArchiveWalk, ListsEveryEntryOfAnInfoZipArchiveAndStopsAtTheCentralDirecto
     EXPECT_EQ(entries[0].start, 32256);
     EXPECT_EQ(entries[1].name, "sub/");
     EXPECT_EQ(entries[2].name, "sub/b.txt");
-    std::uint8_t signature[4];
-    ASSERT_EQ(ReadSelfImage(signature, 4), 4u);
-    EXPECT_EQ(ReadLe32(signature), 0x02014B50u) << "the walk leaves the file at the first central record";
 }
 
 TEST_F(ArchiveWalk, DataDescriptorsBetweenEntriesAreSkipped) {
@@ -104,30 +98,17 @@ TEST_F(ArchiveWalk, ExtraFieldIsSteppedOverAndZeroedSignatureAccepted) {
     EXPECT_EQ(entries[1].start, 32256 + 30 + 5 + 9 + 7);
 }
 
-TEST_F(ArchiveWalk, NoLocalHeaderAtTheBaseYieldsNothingAndKeepsThePosition) {
-    Open(std::vector<std::uint8_t>{'P', 'K', 1, 2, 0, 0, 0, 0, 0, 0});
-    EXPECT_TRUE(Walk().empty());
-    EXPECT_EQ(CurrentPosition(), 32256u);
-}
-
-TEST_F(ArchiveWalk, HeaderCutShortByTheEndOfTheFileIsNoEntry) {
-    std::vector<std::uint8_t> archive = BuildZip({StoredEntry("a.txt", "a")});
-    archive.resize(20);  // a local signature, then the file ends inside the header
-    Open(archive);
-    EXPECT_TRUE(Walk().empty());
-    EXPECT_EQ(CurrentPosition(), 32256u);
-}
-
-TEST_F(ArchiveWalk, SizesOnlyInADescriptorEndTheWalkAtThatEntrysData) {
+TEST_F(ArchiveWalk, SizesOnlyInADescriptorComeFromTheCentralRecord) {
     ZipEntry streamed = StoredEntry("streamed.txt", "PK data that is not a header");
     streamed.flags = FlagDataDescriptor;
     streamed.sizesOnlyInDescriptor = true;
-    Open(BuildZip({streamed, StoredEntry("later.txt", "never reached")}));
+    Open(BuildZip({streamed, StoredEntry("later.txt", "reached")}));
 
     const std::vector<WalkedEntry> entries = Walk();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].remainingInput, 0);
-    EXPECT_EQ(CurrentPosition(), 32256u + 30 + 12);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].remainingInput, 28);
+    EXPECT_EQ(entries[1].name, "later.txt");
+    EXPECT_EQ(entries[1].start, 32256 + 30 + 12 + 28 + 16);
 }
 
 TEST_F(ArchiveWalk, FailedSeekMarksThePositionInvalid) {

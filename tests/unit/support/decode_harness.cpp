@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 
+#include "archive/directory.h"
 #include "archive/extract_state.h"
 #include "archive/records.h"
 #include "decode/decode.h"
 #include "platform/platform.h"
+#include "startup/options.h"
 #include "startup/startup.h"
 #include "support/fixtures.h"
 
@@ -61,6 +63,8 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
                                                                         : setup.remainingInput);
     RunningCrc = 0xFFFFFFFFu;
     EntryIncomplete = false;
+    RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
+    OutputRefused = false;
     if (setup.method == 0) {
         CopyStoredEntry();
     } else {
@@ -80,19 +84,18 @@ std::vector<ArchiveEntryOutcome> DecodeArchive(const std::string& zipPath, const
     UseCrcTable();
     std::vector<ArchiveEntryOutcome> outcomes;
     OpenedSelfImage opened(zipPath);
-    LocalHeaderSignature = 0x04034B50u;
-    SeekArchive(0, SeekFromStart);
+    // The bare ZIP, walked as the stub walks the archive behind its image.
+    ArchiveBase = 0;
+    VerifyArchive();
     const std::string outputPath = Scratch() / "entry.bin";
-    while (ReadLocalEntry()) {
-        const std::int32_t start = ArchivePosition;
+    StartWalk();
+    while (ArchiveVerified && NextEntry() == WalkEntry) {
         ArchiveEntryOutcome outcome;
         outcome.flags = CurrentHeader.flags;
         outcome.method = CurrentHeader.method;
         outcome.headerCrc = CurrentHeader.crc32;
-        std::string name(CurrentHeader.nameLength, '\0');
+        outcome.name.assign(WalkName.data(), WalkName.size());
         DWORD read = 0;
-        ReadFile(SelfImageHandle, &name[0], CurrentHeader.nameLength, &read, nullptr);
-        outcome.name = name;
         SetFilePointer(SelfImageHandle, CurrentHeader.extraLength, nullptr, FILE_CURRENT);
         outcome.passwordFits = true;
         if (CurrentHeader.flags & FlagEncrypted) {
@@ -110,6 +113,8 @@ std::vector<ArchiveEntryOutcome> DecodeArchive(const std::string& zipPath, const
             RemainingInput = static_cast<std::int32_t>(CurrentHeader.compressedSize) -
                              ((CurrentHeader.flags & FlagEncrypted) ? EncryptionHeaderSize : 0);
             EntryIncomplete = false;
+            RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
+            OutputRefused = false;
             if (CurrentHeader.method == MethodStored) CopyStoredEntry();
             if (CurrentHeader.method == MethodDeflated) DecodeDeflateEntry();
             outcome.decoded.crc = RunningCrc ^ 0xFFFFFFFFu;
@@ -119,9 +124,6 @@ std::vector<ArchiveEntryOutcome> DecodeArchive(const std::string& zipPath, const
             outcome.decoded.bytes = ReadWholeFile(outputPath);
         }
         outcomes.push_back(outcome);
-        SeekArchive(start + static_cast<std::int32_t>(LocalHeaderSize + CurrentHeader.nameLength +
-                                                      CurrentHeader.extraLength + CurrentHeader.compressedSize),
-                    SeekFromStart);
     }
     return outcomes;
 }

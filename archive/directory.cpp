@@ -1,0 +1,225 @@
+// The end record, and the walk over local entries and central records in step.
+#include "archive/directory.h"
+
+#include "archive/extract_state.h"
+#include "archive/records.h"
+#include "platform/platform.h"
+#include "runtime/heap.h"
+#include "startup/options.h"
+#include "startup/startup.h"
+
+bool ArchiveVerified;
+std::uint16_t DirectoryCount;
+std::uint32_t DirectoryStart;
+String WalkName;
+std::uint16_t WalkIndex;
+std::uint32_t WalkDataStart;
+std::uint32_t WalkAttributes;
+
+namespace {
+
+constexpr std::uint32_t EndRecordSignature = 0x06054B50u;
+constexpr std::uint32_t Zip64LocatorSignature = 0x07064B50u;
+constexpr unsigned EndRecordSize = 22;
+constexpr unsigned Zip64LocatorSize = 20;
+// The end record stands in the last 22 bytes plus at most a 65535-byte
+// comment; a certificate table behind it starts on an 8-byte boundary.
+constexpr unsigned EndSearchSize = EndRecordSize + 0xFFFF + 7;
+
+std::uint32_t DirectoryEnd;    // file offset of the end record
+std::uint32_t OffsetBase;      // what the stored local offsets are counted from
+
+std::uint32_t NextLocal;    // where the next local header must stand
+std::uint32_t NextCentral;  // the next central record
+
+const char DamagedText[] = "The archive is damaged or incomplete. Nothing has been extracted.";
+const char Zip64Text[] = "The archive is in the Zip64 format, which this program cannot read.";
+
+bool ReadAt(std::uint32_t position, void* buffer, std::uint32_t count) {
+    if (position > 0x7FFFFFFFu) return false;
+    SeekArchive(static_cast<std::int32_t>(position), SeekFromStart);
+    return ArchivePosition != -1 && ReadSelfImage(buffer, count) == count;
+}
+
+// The end of the ZIP: the file's end, or the start of an Authenticode
+// certificate table that a signing tool appended behind the archive.
+std::uint32_t ArchiveEnd() {
+    const DWORD size = GetFileSize(SelfImageHandle, nullptr);
+    std::uint8_t bytes[8];
+    if (!ReadAt(0x3C, bytes, 4)) return size;
+    const std::uint32_t peHeader = ReadLe32(bytes);
+    // The PE32 optional header's security entry: file offset and size.
+    if (peHeader > 0x1000 || !ReadAt(peHeader, bytes, 4) || ReadLe32(bytes) != 0x4550) return size;
+    if (!ReadAt(peHeader + 152, bytes, 8)) return size;
+    const std::uint32_t table = ReadLe32(bytes);
+    const std::uint32_t tableSize = ReadLe32(bytes + 4);
+    if (table >= ArchiveBase && table < size && tableSize == size - table) return table;
+    return size;
+}
+
+// Reads the end record. WalkEntry when the directory is found; otherwise why not.
+WalkStep FindDirectory() {
+    const std::uint32_t end = ArchiveEnd();
+    if (end < ArchiveBase + EndRecordSize) return WalkDamaged;
+    const std::uint32_t searched = end - ArchiveBase < EndSearchSize ? end - ArchiveBase : EndSearchSize;
+    HeapBlock tail(searched);
+    std::uint8_t* bytes = tail.bytes();
+    if (!ReadAt(end - searched, bytes, searched)) return WalkDamaged;
+
+    // The last end record whose comment reaches to the end (allowing the
+    // padding in front of a certificate table).
+    for (std::uint32_t at = searched - EndRecordSize + 1; at-- > 0;) {
+        if (ReadLe32(bytes + at) != EndRecordSignature) continue;
+        const std::uint32_t behind = searched - at - EndRecordSize - ReadLe16(bytes + at + 20);
+        if (behind > 7) continue;
+        const std::uint8_t* record = bytes + at;
+        DirectoryEnd = end - searched + at;
+        const std::uint16_t count = ReadLe16(record + 10);
+        const std::uint32_t size = ReadLe32(record + 12);
+        const std::uint32_t offset = ReadLe32(record + 16);
+        if (count == 0xFFFF || size == 0xFFFFFFFFu || offset == 0xFFFFFFFFu ||
+            (at >= Zip64LocatorSize && ReadLe32(record - Zip64LocatorSize) == Zip64LocatorSignature))
+            return WalkZip64;
+        // One disk only, and the directory right in front of the end record.
+        if (ReadLe16(record + 4) != 0 || ReadLe16(record + 6) != 0 || ReadLe16(record + 8) != count ||
+            size > DirectoryEnd - ArchiveBase)
+            return WalkDamaged;
+        DirectoryCount = count;
+        DirectoryStart = DirectoryEnd - size;
+        // Offsets count from the ZIP's own start, or from the file's start when
+        // the packer adjusted them.
+        if (DirectoryStart - offset == ArchiveBase) OffsetBase = ArchiveBase;
+        else if (DirectoryStart == offset) OffsetBase = 0;
+        else return WalkDamaged;
+        return WalkEntry;
+    }
+    return WalkDamaged;
+}
+
+bool IsNextRecord(const std::uint8_t* bytes, std::uint32_t at) {
+    const std::uint32_t signature = ReadLe32(bytes);
+    return at == DirectoryStart || signature == LocalHeaderSignature || signature == ZeroedLocalSignature;
+}
+
+// Length of the data descriptor behind an entry's data: 12 or 16 bytes (with
+// or without its signature), 20 or 24 with 64-bit sizes; 0 when the next
+// record follows at once. -1: anything else stands there.
+int DescriptorLength(std::uint32_t at, const LocalEntryHeader& central) {
+    std::uint8_t bytes[28] = {};
+    DWORD read = 0;
+    SeekArchive(static_cast<std::int32_t>(at), SeekFromStart);
+    ReadFile(SelfImageHandle, bytes, sizeof bytes, &read, nullptr);
+    if (IsNextRecord(bytes, at)) return 0;
+    const unsigned skip = ReadLe32(bytes) == DataDescriptorSignature ? 4 : 0;
+    const std::uint8_t* p = bytes + skip;
+    if (ReadLe32(p) != central.crc32 || ReadLe32(p + 4) != central.compressedSize) return -1;
+    // An empty entry's sizes read the same in both forms: the record that
+    // follows tells them apart.
+    int length = -1;
+    if (ReadLe32(p + 12) == central.uncompressedSize && ReadLe32(p + 8) == 0 && ReadLe32(p + 16) == 0) {
+        length = static_cast<int>(skip) + 20;
+        if (IsNextRecord(p + 20, at + static_cast<unsigned>(length))) return length;
+    }
+    if (ReadLe32(p + 8) == central.uncompressedSize) length = static_cast<int>(skip) + 12;
+    return length;
+}
+
+void ReportBadArchive(WalkStep step) {
+    String text(step == WalkZip64 ? Zip64Text : DamagedText);
+    // The entry where the walk went wrong; none when the end record is at fault.
+    if (!WalkName.empty()) {
+        text += "\nEntry: ";
+        text += WalkName.c_str();
+    }
+    MessageBoxA(nullptr, text.c_str(), StartupCaption, MB_OK | MB_ICONHAND);
+}
+
+}  // namespace
+
+void StartWalk() {
+    NextLocal = ArchiveBase;
+    NextCentral = DirectoryStart;
+    WalkIndex = 0xFFFF;
+    WalkName.clear();
+    LocalHeaderSignature = 0x04034B51u;
+    --LocalHeaderSignature;
+}
+
+WalkStep NextEntry() {
+    const std::uint16_t index = static_cast<std::uint16_t>(WalkIndex + 1);
+    if (index == DirectoryCount) return NextLocal == DirectoryStart && NextCentral == DirectoryEnd ? WalkEnd : WalkDamaged;
+
+    // The central record and its name.
+    std::uint8_t record[CentralHeaderSize];
+    if (NextCentral > DirectoryEnd - CentralHeaderSize || !ReadAt(NextCentral, record, CentralHeaderSize) ||
+        ReadLe32(record) != 0x02014B50u)
+        return WalkDamaged;
+    LocalEntryHeader central;
+    ParseLocalEntryHeader(record + 2, central);  // the central fields from offset 6 match the local layout
+    const std::uint16_t commentLength = ReadLe16(record + 32);
+    const std::uint32_t localOffset = ReadLe32(record + 42);
+    String name(central.nameLength, '\0');
+    if (central.nameLength != 0 && ReadSelfImage(&name[0], central.nameLength) != central.nameLength)
+        return WalkDamaged;
+    WalkName = name;
+    WalkIndex = index;
+    NextCentral += CentralHeaderSize + central.nameLength + central.extraLength + commentLength;
+    if (NextCentral > DirectoryEnd) return WalkDamaged;
+    if (central.compressedSize == 0xFFFFFFFFu || central.uncompressedSize == 0xFFFFFFFFu ||
+        localOffset == 0xFFFFFFFFu)
+        return WalkZip64;
+
+    // The local header: where the directory says, in step with the walk.
+    if (localOffset + OffsetBase != NextLocal || NextLocal > DirectoryStart - LocalHeaderSize) return WalkDamaged;
+    SeekArchive(static_cast<std::int32_t>(NextLocal), SeekFromStart);
+    if (!ReadLocalEntry()) return WalkDamaged;
+    LocalEntryHeader& local = CurrentHeader;
+    String localName(local.nameLength, '\0');
+    if (local.nameLength != 0 && ReadSelfImage(&localName[0], local.nameLength) != local.nameLength)
+        return WalkDamaged;
+    constexpr std::uint16_t ComparedFlags = FlagEncrypted | FlagDataDescriptor | 0x0800;
+    if (name != localName || local.method != central.method ||
+        ((local.flags ^ central.flags) & ComparedFlags) != 0)
+        return WalkDamaged;
+    // Streamed entries leave sizes and CRC in the local header zero; any that
+    // are given must agree with the directory.
+    const bool streamed = (local.flags & FlagDataDescriptor) != 0;
+    if ((local.crc32 != central.crc32 && !(streamed && local.crc32 == 0)) ||
+        (local.compressedSize != central.compressedSize && !(streamed && local.compressedSize == 0)) ||
+        (local.uncompressedSize != central.uncompressedSize && !(streamed && local.uncompressedSize == 0)))
+        return local.compressedSize == 0xFFFFFFFFu ? WalkZip64 : WalkDamaged;
+    local.crc32 = central.crc32;
+    local.compressedSize = central.compressedSize;
+    local.uncompressedSize = central.uncompressedSize;
+    RemainingInput = static_cast<std::int32_t>(central.compressedSize);
+
+    // The data, and any descriptor behind it, must end in front of the directory.
+    const std::uint32_t extraStart = NextLocal + LocalHeaderSize + local.nameLength;
+    const std::uint64_t dataStart = static_cast<std::uint64_t>(extraStart) + local.extraLength;
+    const std::uint64_t dataEnd = dataStart + central.compressedSize;
+    if (dataEnd > DirectoryStart) return WalkDamaged;
+    const int descriptor = DescriptorLength(static_cast<std::uint32_t>(dataEnd), central);
+    if (descriptor < 0 || dataEnd + static_cast<unsigned>(descriptor) > DirectoryStart) return WalkDamaged;
+    NextLocal = static_cast<std::uint32_t>(dataEnd) + static_cast<unsigned>(descriptor);
+    WalkDataStart = static_cast<std::uint32_t>(dataStart);
+    WalkAttributes = ReadLe32(record + 38);
+    SeekArchive(static_cast<std::int32_t>(extraStart), SeekFromStart);
+    return WalkEntry;
+}
+
+bool VerifyArchive() {
+    ArchiveVerified = false;
+    WalkName.clear();
+    WalkStep step = FindDirectory();
+    if (step == WalkEntry) {
+        StartWalk();
+        do step = NextEntry();
+        while (step == WalkEntry);
+    }
+    if (step != WalkEnd) {
+        ReportBadArchive(step);
+        return false;
+    }
+    ArchiveVerified = true;
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The archive as its central directory describes it. Every walk goes through
+// the local entries and the central records in step: each local header must
+// stand where its central record says, with the same name, method and flags,
+// and the entries must end exactly where the directory begins. Sizes and
+// CRC-32 of entries written in streamed form come from the central record.
+#include <cstdint>
+
+#include "runtime/string.h"
+
+// Set by a successful VerifyArchive: the passes walk only a verified archive.
+extern bool ArchiveVerified;
+// Entries of the archive, as its end record counts them, and the file offset
+// of the first central record.
+extern std::uint16_t DirectoryCount;
+extern std::uint32_t DirectoryStart;
+
+// Of the entry the last NextEntry read: its name as stored (all its bytes,
+// zero bytes included), its index in the directory, the file position of its
+// first data byte, and the external attributes of its central record.
+extern String WalkName;
+extern std::uint16_t WalkIndex;
+extern std::uint32_t WalkDataStart;
+extern std::uint32_t WalkAttributes;
+
+enum WalkStep { WalkEntry, WalkEnd, WalkDamaged, WalkZip64 };
+
+// Starts a walk at the first entry. VerifyArchive must have found the
+// directory.
+void StartWalk();
+// Reads the next entry: its central record and its local header, checked
+// against each other. WalkEntry: CurrentHeader and the Walk values describe
+// it, and the SelfImage stands at its extra field. WalkEnd: every entry has
+// been read and the last one ended where the directory begins.
+WalkStep NextEntry();
+
+// Finds the end record and walks the whole archive once. False: the archive
+// is damaged or in a form the stub cannot read; the user has been told which,
+// and at which entry.
+bool VerifyArchive();
