@@ -17,11 +17,19 @@ void ResetCurrentRow() { CurrentRow = -1; }
 
 bool IsNameSelected(HWND list, const String& name) {
     // Searching on from the last hit maps equal names to successive rows and
-    // makes an archive stored in sorted order hit at the first step.
-    CurrentRow = static_cast<int>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(CurrentRow),
-                                               reinterpret_cast<LPARAM>(name.c_str())));
-    if (CurrentRow < 0) CurrentRow = -1;
-    return SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(CurrentRow), 0) > 0;
+    // makes an archive stored in sorted order hit at the first step. Names that
+    // differ only in case share rows in no fixed order: the search goes on
+    // past rows already done, so no entry is skipped for an earlier one's row.
+    const int first = static_cast<int>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(CurrentRow),
+                                                    reinterpret_cast<LPARAM>(name.c_str())));
+    CurrentRow = first < 0 ? -1 : first;
+    while (CurrentRow >= 0 && SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(CurrentRow), 0) <= 0) {
+        const int next = static_cast<int>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(CurrentRow),
+                                                       reinterpret_cast<LPARAM>(name.c_str())));
+        if (next == first || next < 0) return false;
+        CurrentRow = next;
+    }
+    return CurrentRow >= 0;
 }
 
 void DeselectCurrent(HWND list) { SendMessageA(list, LB_SETSEL, FALSE, CurrentRow); }

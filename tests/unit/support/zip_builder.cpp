@@ -73,11 +73,14 @@ std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries) {
         out.insert(out.end(), e.extra.begin(), e.extra.end());
         out.insert(out.end(), e.data.begin(), e.data.end());
         if (e.descriptorBehind || e.sizesOnlyInDescriptor) {
-            Put32(out, 0x08074B50);
+            if (!e.descriptorUnsigned) Put32(out, 0x08074B50);
             Put32(out, e.crc32);
             Put32(out, static_cast<std::uint32_t>(e.data.size()));
+            if (e.descriptor64) Put32(out, 0);
             Put32(out, e.uncompressedSize);
+            if (e.descriptor64) Put32(out, 0);
         }
+        out.insert(out.end(), e.behind.begin(), e.behind.end());
     }
     const std::uint32_t centralStart = static_cast<std::uint32_t>(out.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {

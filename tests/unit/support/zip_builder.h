@@ -20,6 +20,9 @@ struct ZipEntry {
     std::uint32_t signature = 0x04034B50;
     bool descriptorBehind = false;        // a 16-byte data descriptor follows the data
     bool sizesOnlyInDescriptor = false;   // local header sizes and CRC are 0
+    bool descriptorUnsigned = false;      // the descriptor without its signature (12 or 20 bytes)
+    bool descriptor64 = false;            // the descriptor with 64-bit sizes (24 or 20 bytes)
+    std::vector<std::uint8_t> behind;     // bytes that follow the entry (padding, damage)
 };
 
 std::uint32_t Crc32Of(const std::vector<std::uint8_t>& bytes);

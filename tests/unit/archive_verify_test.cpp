@@ -1,0 +1,262 @@
+// The archive is verified before anything is written: damaged, cut and
+// mismatched archives are refused with one message naming the entry, and
+// nothing reaches the disk; well-formed variants extract exactly.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/directory.h"
+#include "archive/entry_names.h"
+#include "archive/records.h"
+#include "platform/posix/headless.h"
+#include "runtime/string.h"
+#include "startup/options.h"
+#include "support/extraction.h"
+#include "support/fixtures.h"
+#include "support/zip_builder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char StartupCaption[] = "Kovarin Self-Extracting       ";
+const std::string Damaged = "The archive is damaged or incomplete. Nothing has been extracted.";
+const std::string Success = Box("Kovarin Browser", 0x40, "All files have been successfully extracted.");
+
+void Patch32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+void Patch16(Bytes& bytes, std::size_t at, std::uint16_t value) {
+    bytes[at] = static_cast<std::uint8_t>(value);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+std::size_t EndRecord(const Bytes& zip) {
+    for (std::size_t at = zip.size() - 22;; --at)
+        if (zip[at] == 'P' && zip[at + 1] == 'K' && zip[at + 2] == 5 && zip[at + 3] == 6) return at;
+}
+std::size_t CentralRecord(const Bytes& zip, int index) {
+    std::size_t at = ReadLe32(&zip[EndRecord(zip) + 16]);
+    for (int i = 0; i < index; ++i) at += 46 + ReadLe16(&zip[at + 28]) + ReadLe16(&zip[at + 30]) + ReadLe16(&zip[at + 32]);
+    return at;
+}
+
+std::vector<ZipEntry> ThreeEntries() {
+    return {DeflatedEntry("one.txt", std::string(3000, '1')), StoredEntry("dir/two.txt", "two"),
+            DeflatedEntry("three.txt", "three three three")};
+}
+
+class ArchiveVerification : public testing::Test {
+protected:
+    void SetUp() override { headless::Reset(); }
+    std::string Out() const { return scratch_ / "out"; }
+    ScratchFolder scratch_;
+};
+
+}  // namespace
+
+TEST_F(ArchiveVerification, DamageIsReportedOnceNamingTheEntryAndNothingIsWritten) {
+    const struct {
+        const char* fault;
+        std::function<Bytes()> make;
+        std::string entry;  // named in the message; empty when the end record is at fault
+    } cases[] = {
+        {"four bytes of padding between entries",
+         [] {
+             auto e = ThreeEntries();
+             e[0].behind = {0, 0, 0, 0};
+             return BuildZip(e);
+         },
+         "one.txt"},
+        {"a local packed size that reaches over the next entry",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch32(zip, 18, ReadLe32(&zip[18]) + 40);
+             return zip;
+         },
+         "one.txt"},
+        {"local and central names differ",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             zip[CentralRecord(zip, 1) + 46] = 'D';
+             return zip;
+         },
+         "Dir/two.txt"},
+        {"local and central methods differ",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch16(zip, CentralRecord(zip, 2) + 10, 0);
+             return zip;
+         },
+         "three.txt"},
+        {"a central offset that points elsewhere",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch32(zip, CentralRecord(zip, 1) + 42, 0);
+             return zip;
+         },
+         "dir/two.txt"},
+        {"an entry count that does not fill the directory (a wrapped count)",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch16(zip, EndRecord(zip) + 8, 1);
+             Patch16(zip, EndRecord(zip) + 10, 1);
+             return zip;
+         },
+         "one.txt"},
+        {"bytes between the last entry and the directory",
+         [] {
+             auto e = ThreeEntries();
+             e[2].behind = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+             return BuildZip(e);
+         },
+         "three.txt"},
+        {"no end record", [] { Bytes zip = BuildZip(ThreeEntries()); zip.resize(zip.size() - 22); return zip; }, ""},
+        {"a directory size beyond the archive",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch32(zip, EndRecord(zip) + 12, 0x100000);
+             return zip;
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        headless::Reset();
+        ScratchFolder scratch;
+        SfxSession sfx(scratch, c.make());
+        EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes()[0], Box(StartupCaption, 0x10, Damaged + (c.entry.empty() ? "" : "\nEntry: " + c.entry)));
+        EXPECT_TRUE(Tree(scratch / "out").empty());
+        EXPECT_TRUE(headless::Rows(sfx.dialog(), 301).empty()) << "nothing is listed either";
+    }
+}
+
+TEST_F(ArchiveVerification, ACutAtAnyByteNeverPasses) {
+    const Bytes whole = BuildZip(ThreeEntries());
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        headless::Reset();
+        ScratchFolder scratch;
+        SfxSession sfx(scratch, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+        ASSERT_FALSE(sfx.ExtractAll(scratch / "out"));
+        ASSERT_TRUE(Tree(scratch / "out").empty());
+    }
+    SfxSession sfx(scratch_, whole);
+    EXPECT_TRUE(sfx.ExtractAll(Out()));
+}
+
+TEST_F(ArchiveVerification, WellFormedVariantsExtract) {
+    const struct {
+        const char* variant;
+        std::function<Bytes()> make;
+    } cases[] = {
+        {"descriptors with and without signature, 32- and 64-bit sizes",
+         [] {
+             auto e = ThreeEntries();
+             for (auto& entry : e) {
+                 entry.flags = FlagDataDescriptor;
+                 entry.sizesOnlyInDescriptor = true;
+             }
+             e[0].descriptorUnsigned = true;
+             e[1].descriptor64 = true;
+             e[2].descriptorUnsigned = e[2].descriptor64 = true;
+             return BuildZip(e);
+         }},
+        {"an empty streamed entry with a 64-bit descriptor",
+         [] {
+             ZipEntry empty = StoredEntry("empty.txt", "");
+             empty.flags = FlagDataDescriptor;
+             empty.sizesOnlyInDescriptor = empty.descriptor64 = true;
+             return BuildZip({empty, StoredEntry("after.txt", "after")});
+         }},
+        {"a ZIP comment behind the end record",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             const std::string comment = "packed by hand PK\x05\x06 and more";
+             Patch16(zip, zip.size() - 2, static_cast<std::uint16_t>(comment.size()));
+             zip.insert(zip.end(), comment.begin(), comment.end());
+             return zip;
+         }},
+        {"offsets counted from the start of the file",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             for (int i = 0; i < 3; ++i) {
+                 const std::size_t at = CentralRecord(zip, i) + 42;
+                 Patch32(zip, at, ReadLe32(&zip[at]) + 32256);
+             }
+             Patch32(zip, EndRecord(zip) + 16, ReadLe32(&zip[EndRecord(zip) + 16]) + 32256);
+             return zip;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        headless::Reset();
+        ScratchFolder scratch;
+        SfxSession sfx(scratch, c.make());
+        EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+    }
+}
+
+TEST_F(ArchiveVerification, ASignedProgramKeepsWorking) {
+    // Signing tools append a certificate table behind the archive, on an
+    // 8-byte boundary, and record it in the PE header's security entry.
+    Bytes zip = BuildZip(ThreeEntries());
+    Bytes image = MakeSelfImage(zip);
+    while (image.size() % 8) image.push_back(0);
+    const std::uint32_t table = static_cast<std::uint32_t>(image.size());
+    const Bytes certificate(1200, 0x30);
+    image.insert(image.end(), certificate.begin(), certificate.end());
+    Patch32(image, 0x3C, 0x80);
+    Patch32(image, 0x80, 0x4550);
+    Patch32(image, 0x80 + 152, table);
+    Patch32(image, 0x80 + 156, static_cast<std::uint32_t>(certificate.size()));
+    WriteWholeFile(scratch_ / "signed.exe", image);
+    OpenedSelfImage self(scratch_ / "signed.exe");
+    ReadOptions();
+    EXPECT_TRUE(VerifyArchive());
+    EXPECT_EQ(DirectoryCount, 3u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ArchiveVerification, NamesThatDifferOnlyInCaseAreEachExtractedIntoOneFile) {
+    SfxSession sfx(scratch_, BuildZip({StoredEntry("readme.txt", "first"), StoredEntry("b.txt", "b"),
+                                       StoredEntry("README.TXT", "second")}));
+    EXPECT_TRUE(sfx.ExtractAll(Out(), true));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+    // The POSIX layer keeps case apart; on Windows both land in one file and
+    // the later one, overwriting, wins. Either way none was skipped.
+    EXPECT_EQ(ReadWholeFile(Out() + "/README.TXT"), BytesOf("second"));
+}
+
+TEST(EntryNames, WhatWindowsWouldMapElsewhereIsRefused) {
+    const struct {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"plain.txt", true},          {"dir/sub/file", true},       {"dir/", true},
+        {"./bsdtar-style.txt", true}, {"a/./b.txt", true},          {"CONSOLE.txt", true},
+        {"COM.txt", true},            {"LPT10", true},              {"my con.txt", true},
+        {"NUL.txt", false},           {"CON", false},               {"con", false},
+        {"COM1.log", false},          {"lpt9", false},              {"dir/aux.tar.gz", false},
+        {"PRN .txt", false},          {"x.", false},                {"dir./x", false},
+        {"trailing ", false},         {"..", false},                {"a/../b", false},
+        {"a<b", false},               {"a>b", false},               {"a\"b", false},
+        {"a|b", false},               {"tab\there", false},         {"C:x", false},
+        {"/rooted", false},           {"\\rooted", false},          {"wild*", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSafeEntryName(String(c.name)), c.safe) << c.name;
+    EXPECT_FALSE(IsSafeEntryName(String("setup.exe\0.txt", 14))) << "a zero byte inside the name";
+    EXPECT_TRUE(IsSafeEntryName(String(std::string(255, 'n').c_str())));
+    EXPECT_FALSE(IsSafeEntryName(String(std::string(256, 'n').c_str())));
+}
+
+TEST_F(ArchiveVerification, AZeroByteInsideANameWritesNothingUnderTheCutName) {
+    SfxSession sfx(scratch_, BuildZip({StoredEntry(std::string("setup.exe\0.txt", 14), "evil")}));
+    EXPECT_FALSE(sfx.ExtractAll(Out()));
+    EXPECT_FALSE(Tree(Out()).count("setup.exe"));
+    EXPECT_TRUE(Tree(Out()).empty());
+}
