@@ -10,7 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "archive/driver.h"
 #include "archive/selection.h"
@@ -45,6 +49,64 @@ void CheckRootHoldsOnlyOurFiles() {
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != ".." && name != "out" && name != "sfx.exe") Fail("written outside the folder", entry->d_name);
+    }
+    closedir(dir);
+}
+
+unsigned Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | (static_cast<std::uint32_t>(Le16(p + 2)) << 16); }
+
+// What the archive's central directory, read here independently of the stub,
+// says of each file: CRC-32 and size by path (separators as "/", "." parts dropped).
+std::multimap<std::string, std::pair<std::uint32_t, std::uint32_t>> DeclaredFiles(const std::uint8_t* data,
+                                                                                  std::size_t size) {
+    std::multimap<std::string, std::pair<std::uint32_t, std::uint32_t>> files;
+    if (size < 22) return files;
+    std::size_t end = size - 22;
+    while (end > 0 && Le32(data + end) != 0x06054B50u) --end;
+    if (Le32(data + end) != 0x06054B50u) return files;
+    const std::uint32_t directorySize = Le32(data + end + 12);
+    if (directorySize > end) return files;
+    for (std::size_t at = end - directorySize; at + 46 <= end && Le32(data + at) == 0x02014B50u;) {
+        const unsigned nameLength = Le16(data + at + 28);
+        if (at + 46 + nameLength > end) break;
+        std::string path, part;
+        for (unsigned i = 0; i <= nameLength; ++i) {
+            const char c = i < nameLength ? static_cast<char>(data[at + 46 + i]) : '/';
+            if (c != '/' && c != '\\') { part += c; continue; }
+            if (!part.empty() && part != ".") path += (path.empty() ? "" : "/") + part;
+            part.clear();
+        }
+        files.insert({path, {Le32(data + at + 16), Le32(data + at + 24)}});
+        at += 46 + nameLength + Le16(data + at + 30) + Le16(data + at + 32);
+    }
+    return files;
+}
+
+// Success must mean that every file written is one the archive holds, whole.
+void CheckFilesMatchTheArchive(const std::string& folder, const std::string& relative,
+                               const std::multimap<std::string, std::pair<std::uint32_t, std::uint32_t>>& declared) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name, key = relative.empty() ? name : relative + "/" + name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            CheckFilesMatchTheArchive(path, key, declared);
+            continue;
+        }
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) Fail("cannot read back", key.c_str());
+        std::fclose(file);
+        const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+        bool matched = false;
+        for (auto it = declared.lower_bound(key); it != declared.end() && it->first == key; ++it)
+            matched = matched || (it->second.first == crc && it->second.second == bytes.size());
+        if (!matched) Fail("success reported, but a file does not match the archive", key.c_str());
     }
     closedir(dir);
 }
@@ -89,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExtractEntries(dialog, MainListId, true);
     SelectAll(GetDlgItem(dialog, MainListId));
     ExtractEntries(dialog, MainListId, false);
+    if (ExtractSucceeded) CheckFilesMatchTheArchive(OutputDir, "", DeclaredFiles(data, size));
     DestroyWindow(dialog);
     CloseHandle(SelfImageHandle);
     SelfImageHandle = INVALID_HANDLE_VALUE;

@@ -408,7 +408,7 @@ start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
 click 1
 message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\payload.txt"
-message "$BROWSER" stop "$FAILURE"
+message "$BROWSER" stop "$FAILURE%N%payload.txt: cannot create the file"
 stays 1
 click 2
 exit 0
@@ -425,7 +425,7 @@ scenario_startup_cannot_open_self() {
   drive <<EOF
 start-locked "$(winpath "$SCENARIO_DIR/pkg.exe")"
 message "$STARTUP_CAPTION" stop "Cannot open file $(winpath "$SCENARIO_DIR/pkg.exe")"
-exit 0
+exit 3
 gone "$BROWSER"
 EOF
 }
@@ -449,6 +449,54 @@ visible 3 0
 click 2
 exit 0
 EOF
+}
+
+# A download cut short: one message naming the damage, no dialog, nothing
+# written, no command started, and a non-zero exit code.
+scenario_cut_download_is_refused() {
+  local out=$SCENARIO_DIR/out
+  sfx whole.exe "$FIXTURES/launch.zip" --flags 0x0A --folder "$(winpath "$out")" --command "##run.bat|hello"
+  head -c "$(($(stat -c %s whole.exe) - 40))" whole.exe >cut.exe
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/cut.exe")"
+message "$STARTUP_CAPTION" stop "The archive is damaged or incomplete. Nothing has been extracted."
+exit 3
+gone "$BROWSER"
+EOF
+  sleep 1
+  [ ! -e "$out" ] || fail "something was written from a cut archive"
+}
+
+# Opening an SFX and pressing Cancel changes nothing of the user's files, and
+# a streamed archive (sizes only in data descriptors) extracts whole.
+scenario_cancel_touches_nothing_and_streamed_extracts() {
+  local out=$SCENARIO_DIR/out
+  mkdir -p "$SCENARIO_DIR/src/sub" "$out"
+  printf 'streamed text\r\n' >"$SCENARIO_DIR/src/a.txt"
+  head -c 20000 /dev/urandom >"$SCENARIO_DIR/src/sub/b.bin"
+  chmod 444 "$SCENARIO_DIR/src/a.txt"
+  # DOS times have two-second steps; unzip reads the exact time from an extra field.
+  touch -d "2024-01-06 10:20:30" "$SCENARIO_DIR/src/a.txt" "$SCENARIO_DIR/src/sub/b.bin" "$SCENARIO_DIR/src/sub"
+  (cd "$SCENARIO_DIR/src" && bsdtar -a -cf "$SCENARIO_DIR/streamed.zip" a.txt sub)
+  sfx pkg.exe "$SCENARIO_DIR/streamed.zip" --flags 0x0A --folder "$(winpath "$out")"
+  echo "the user's own" >"$out/a.txt"
+  chmod 644 "$out/a.txt"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click 2
+exit 0
+EOF
+  [ "$(stat -c %a "$out/a.txt")" = 644 ] || fail "Cancel changed the attributes of a.txt"
+  rm -rf "$out"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click 1
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  same_tree "$out" "$SCENARIO_DIR/streamed.zip"
 }
 
 # ---------------------------------------------------------------- the image ----

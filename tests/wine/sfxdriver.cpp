@@ -8,7 +8,7 @@
 // SCRIPT has one command per line; arguments are words or "quoted texts"
 // (a quoted text ends at the next double quote; there are no escapes, so
 // Windows paths need no doubling). %TEMP% in an argument stands for the
-// temporary folder as Windows gives it. Blank lines and lines starting with #
+// temporary folder as Windows gives it, %N% for a line break. Blank lines and lines starting with #
 // are skipped.
 //
 //   start EXE [FOLDER]          start EXE with FOLDER as its current folder
@@ -90,6 +90,7 @@ std::vector<std::string> Split(const std::string& line) {
             GetTempPathA(sizeof path, path);
             word.replace(temp, 6, path);
         }
+        for (size_t at = word.find("%N%"); at != std::string::npos; at = word.find("%N%", at)) word.replace(at, 3, "\n");
         words.push_back(word);
     }
     return words;
