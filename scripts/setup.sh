@@ -9,6 +9,7 @@ PACKAGES=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32 xvfb xauth x11-apps imagemagick
   zip unzip 7zip p7zip-full libarchive-tools default-jdk-headless
+  man-db groff-base
 )
 
 SUDO=""

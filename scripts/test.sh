@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the native unit, scenario and packaging-tool tests, the
-# same again under AddressSanitizer and UBSan, CI-sized fuzz runs, and the
-# shipped Windows stub end to end under Wine. Installs what is missing first.
+# same again under AddressSanitizer and UBSan, CI-sized fuzz runs, the
+# shipped Windows stub end to end under Wine, and the release archives (made
+# twice, compared, unpacked and used). Installs what is missing first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,7 @@ suite "native tests" ctest --test-dir build/native --output-on-failure -j2
 suite "native tests under ASan and UBSan" sanitized
 suite "fuzzing, CI-sized" tests/fuzz/run-ci.sh
 suite "Windows stub under Wine" tests/wine/run.sh
+suite "release archives" tests/release/run.sh
 
 echo
 echo "suites: $passed passed, $failed failed"

@@ -17,6 +17,7 @@
 #include "options_block.h"
 #include "output_file.h"
 #include "sfx_writer.h"
+#include "stub_lookup.h"
 #include "zip_input.h"
 
 #ifdef _WIN32
@@ -53,10 +54,13 @@ const char Usage[] =
     "  --hide-overwrite-switch do not show that switch\n"
     "Other options:\n"
     "  -o, --output FILE       the self-extractor to write (replaced only when complete)\n"
-    "  --stub FILE             the stub to use (default: sfx.exe beside mksfx)\n"
+    "  --stub FILE             the stub to use; without it, the first found of:\n"
+    "                          sfx.exe beside mksfx, ../share/kovarin-sfx/sfx.exe\n"
+    "                          from mksfx's folder, the file $KOVARIN_SFX_STUB names\n"
     "  --level N               Deflate level 0-9 when packing a folder (default 9;\n"
     "                          0 stores the files)\n"
-    "  --help, --version\n"
+    "  --help                  this text\n"
+    "  --version               the version, and the stub found with its CRC-32\n"
     "\n"
     "The three texts must fit the 256-byte options block: 249 bytes together, 255 each.\n"
     "Exit codes: 0 done, 1 the output could not be written, 2 bad usage or input.\n";
@@ -119,32 +123,6 @@ int ParseLevel(const std::string& text) {
     if (text.size() != 1 || !std::isdigit(static_cast<unsigned char>(text[0])))
         throw UsageError("--level takes a number from 0 to 9, not \"" + text + "\"");
     return text[0] - '0';
-}
-
-fs::path ToolFolder(const char* argv0) {
-#ifdef _WIN32
-    char path[MAX_PATH * 2];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (length > 0 && length < sizeof path) return fs::path(path).parent_path();
-#else
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error) return self.parent_path();
-#endif
-    return fs::absolute(argv0).parent_path();
-}
-
-std::vector<std::uint8_t> ReadStub(const std::optional<std::string>& given, const char* argv0) {
-    const fs::path path = given ? fs::path(*given) : ToolFolder(argv0) / "sfx.exe";
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        throw InputError("the stub " + path.string() + " is not there" +
-                         (given ? "" : " (it belongs beside mksfx; or name one with --stub FILE)"));
-    InputFile stub(path);
-    if (stub.Size() != StubImageSize)
-        throw InputError("the stub " + path.string() + " is " + std::to_string(stub.Size()) +
-                         " bytes long; a stub is exactly " + std::to_string(StubImageSize) + " bytes");
-    return stub.ReadAt(0, StubImageSize);
 }
 
 std::string Folded(std::string name) {
@@ -227,7 +205,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (line.version) {
-            std::cout << "mksfx " MKSFX_VERSION "\n";
+            std::cout << "mksfx " MKSFX_VERSION "\nstub: " << DescribeStub(line.stub, argv[0]) << "\n";
             return 0;
         }
         if (line.info) {

@@ -12,6 +12,7 @@ add_executable(mksfx
   ${MKSFX_DIR}/options_block.cpp
   ${MKSFX_DIR}/output_file.cpp
   ${MKSFX_DIR}/sfx_writer.cpp
+  ${MKSFX_DIR}/stub_lookup.cpp
   ${MKSFX_DIR}/zip_format.cpp
   ${MKSFX_DIR}/zip_input.cpp)
 # The sources include the shared layout header as startup/options_block.h.
