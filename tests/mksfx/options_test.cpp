@@ -23,14 +23,15 @@ struct FlagCase {
     const char* overwrite;
 };
 
+// Every block the tool writes says that its texts are UTF-8 (0x20).
 const FlagCase FlagCases[] = {
     {"", -1, "offered", "shown, starts on"},
-    {"--description 'Demo'", 0x0A, "offered", "shown, starts on"},
-    {"--no-file-list", 0x08, "not offered", "shown, starts on"},
-    {"--no-overwrite", 0x02, "offered", "shown, starts off"},
-    {"--hide-overwrite-switch", 0x0E, "offered", "hidden, starts on"},
-    {"--no-overwrite --hide-overwrite-switch", 0x06, "offered", "hidden, starts off"},
-    {"--no-file-list --no-overwrite --hide-overwrite-switch", 0x04, "not offered", "hidden, starts off"},
+    {"--description 'Demo'", 0x2A, "offered", "shown, starts on"},
+    {"--no-file-list", 0x28, "not offered", "shown, starts on"},
+    {"--no-overwrite", 0x22, "offered", "shown, starts off"},
+    {"--hide-overwrite-switch", 0x2E, "offered", "hidden, starts on"},
+    {"--no-overwrite --hide-overwrite-switch", 0x26, "offered", "hidden, starts off"},
+    {"--no-file-list --no-overwrite --hide-overwrite-switch", 0x24, "not offered", "hidden, starts off"},
 };
 
 void PrintTo(const FlagCase& c, std::ostream* out) { *out << "[" << c.options << "]"; }

@@ -214,6 +214,8 @@ std::map<std::string, std::string> Tree(const std::string& folder, bool withFold
             if (check != expected) return fail(label + "the password check byte does not fit the header");
         }
         at = data + entry.packedSize;
+        if ((entry.flags & 8) != 0 && !(at + 16 <= bytes.size() && Le32(bytes, at) == 0x08074B50u))
+            return fail(label + "flag bit 3 is set, yet no data descriptor follows");
         if (at + 16 <= bytes.size() && Le32(bytes, at) == 0x08074B50u) {
             if ((entry.flags & 9) != 9) return fail(label + "a data descriptor follows an entry that needs none");
             if (Le32(bytes, at + 4) != entry.crc || Le32(bytes, at + 8) != entry.packedSize ||
@@ -241,7 +243,7 @@ std::map<std::string, std::string> Tree(const std::string& folder, bool withFold
         const std::string name(bytes.begin() + record + 46, bytes.begin() + record + 46 + nameLength);
         if (name != entry.name || Le32(bytes, record + 42) != entry.offset || Le32(bytes, record + 16) != entry.crc ||
             Le32(bytes, record + 20) != entry.packedSize || Le32(bytes, record + 24) != entry.size ||
-            Le16(bytes, record + 8) != entry.flags)
+            Le16(bytes, record + 8) != entry.flags || Le16(bytes, record + 10) != entry.method)
             return fail("the central record of \"" + entry.name + "\" differs from its local header");
         entry.externalAttributes = Le32(bytes, record + 38);
         record += 46 + nameLength + Le16(bytes, record + 30) + Le16(bytes, record + 32);

@@ -67,8 +67,9 @@ struct WalkedEntry {
 // its data (unencrypted data is inflated to prove it), entries follow one
 // another with nothing between them but, for an encrypted entry with flag
 // bit 3, one data descriptor; the central directory follows the last entry
-// and lists the same entries at the same file offsets; the end record gives
-// the central directory's file offset. `password` decrypts nothing but is
+// and lists the same entries in the same order, at the same file offsets,
+// with the same names, methods, flags, sizes and CRC-32; the end record
+// counts them and gives the central directory's file offset. `password` decrypts nothing but is
 // used to test each encrypted entry's check byte the way the stub does.
 ::testing::AssertionResult WalkLikeTheStub(const std::string& sfx, std::vector<WalkedEntry>& entries,
                                            const std::string& password = "");

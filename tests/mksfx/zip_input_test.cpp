@@ -25,7 +25,8 @@ const Maker Makers[] = {
     {"Python", "python3 \"$TESTS/make_zip.py\" tree \"$OUT\" .", "", false},
     {"PythonIntoPipe", "python3 \"$TESTS/make_zip.py\" tree-pipe \"$OUT\" .", "", true},
     {"Jar", "jar cf \"$OUT\" .", "", true},
-    {"Bsdtar", "bsdtar --format zip -cf \"$OUT\" .", "", true},
+    // By name: given ".", bsdtar writes "./" in front of every name.
+    {"Bsdtar", "bsdtar --format zip -cf \"$OUT\" *", "", true},
 };
 
 void PrintTo(const Maker& maker, std::ostream* out) { *out << maker.label; }
