@@ -59,6 +59,7 @@ struct WalkedEntry {
     std::uint16_t flags = 0, method = 0, dosTime = 0, dosDate = 0;
     std::uint32_t crc = 0, packedSize = 0, size = 0;
     std::uint32_t externalAttributes = 0;  // from its central record
+    std::vector<std::uint16_t> extraIds;   // the blocks of its local extra field
     bool descriptorBehind = false;
 };
 

@@ -190,7 +190,7 @@ void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::
                              " bytes long, which would need Zip64 sizes");
         ArchiveEntry entry;
         entry.name = item.name;
-        if (!IsAscii(entry.name)) entry.flags |= FlagUtf8;
+        MarkUtf8Texts(entry);
         ToDosDateTime(facts.modified, entry.dosTime, entry.dosDate);
         entry.externalAttributes = (item.isFolder ? DosFolder : DosArchive) | (facts.readOnly ? DosReadOnly : 0);
 

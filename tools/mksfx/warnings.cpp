@@ -54,9 +54,10 @@ std::vector<std::string> PackingWarnings(const BlockSettings& block, bool blockW
     if (!options.empty()) {
         std::string list = options.front();
         for (std::size_t i = 1; i < options.size(); ++i) list += (i + 1 == options.size() ? " and " : ", ") + options[i];
-        warnings.push_back("the text" + std::string(options.size() == 1 ? " of " : "s of ") + list +
-                           " hold characters outside ASCII; they are written in UTF-8, which stubs older than "
-                           "this release show wrongly");
+        const bool one = options.size() == 1;
+        warnings.push_back(std::string(one ? "the text of " : "the texts of ") + list + (one ? " holds" : " hold") +
+                           " characters outside ASCII; " + (one ? "it is" : "they are") +
+                           " written in UTF-8, which stubs older than this release show wrongly");
     }
 
     const auto nonAscii = std::count_if(entries.begin(), entries.end(),

@@ -1,8 +1,33 @@
 #include "zip_format.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 
+#include "text.h"
+
 namespace mksfx {
+
+void MarkUtf8Texts(ArchiveEntry& entry) {
+    entry.flags &= ~FlagUtf8;
+    if (!IsAscii(entry.name) || !IsAscii(entry.comment)) entry.flags |= FlagUtf8;
+    entry.localExtra = WithoutExtraBlock(entry.localExtra, ExtraUnicodePath);
+    entry.centralExtra =
+        WithoutExtraBlock(WithoutExtraBlock(entry.centralExtra, ExtraUnicodePath), ExtraUnicodeComment);
+    if (IsAscii(entry.name)) return;
+    // Bit 11 alone is not enough for Info-ZIP's unzip 6.0: it takes the
+    // names of MS-DOS-host entries as OEM text even under bit 11, but it
+    // honours this field, which here repeats the name.
+    std::vector<std::uint8_t> block;
+    PutLe16(block, ExtraUnicodePath);
+    PutLe16(block, static_cast<std::uint32_t>(5 + entry.name.size()));
+    block.push_back(1);  // version
+    PutLe32(block, crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.name.data()),
+                         static_cast<uInt>(entry.name.size())));
+    block.insert(block.end(), entry.name.begin(), entry.name.end());
+    entry.localExtra.insert(entry.localExtra.end(), block.begin(), block.end());
+    entry.centralExtra.insert(entry.centralExtra.end(), block.begin(), block.end());
+}
 
 void ToDosDateTime(std::time_t when, std::uint16_t& dosTime, std::uint16_t& dosDate) {
     std::tm local{};

@@ -91,6 +91,12 @@ struct ArchiveEntry {
     std::uint32_t localOffset = 0;  // file offset of the local header, set when written
 };
 
+// Marks the entry's name (and comment), which are UTF-8, as the output
+// holds them: flag bit 11 when either is not plain ASCII, and for a name that
+// is not, a fresh Unicode Path field in both extra fields in place of any
+// older one.
+void MarkUtf8Texts(ArchiveEntry& entry);
+
 // Local time of `when` as DOS time and date words; times before 1980 become
 // 1980-01-01 00:00, the earliest a DOS date can hold.
 void ToDosDateTime(std::time_t when, std::uint16_t& dosTime, std::uint16_t& dosDate);

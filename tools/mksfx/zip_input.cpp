@@ -236,13 +236,8 @@ ZipSource ReadZip(InputFile& in) {
         const bool encrypted = (localFlags & FlagEncrypted) != 0;
         if ((localFlags & FlagDescriptor) != 0 && !encrypted) entry.flags &= ~FlagDescriptor;
         entry.writeDescriptor = (entry.flags & FlagDescriptor) != 0;
-        // The name (and comment) go out in UTF-8, flagged, whatever form they
-        // came in; the Unicode fields would only repeat them.
-        entry.flags &= ~FlagUtf8;
-        if (!IsAscii(entry.name) || !IsAscii(entry.comment)) entry.flags |= FlagUtf8;
-        entry.localExtra = WithoutExtraBlock(entry.localExtra, ExtraUnicodePath);
-        entry.centralExtra = WithoutExtraBlock(WithoutExtraBlock(entry.centralExtra, ExtraUnicodePath),
-                                               ExtraUnicodeComment);
+        // The name (and comment) go out in UTF-8, whatever form they came in.
+        MarkUtf8Texts(entry);
         source.archiveLength += LocalHeaderLength + entry.name.size() + entry.localExtra.size() +
                                 entry.compressedSize + (entry.writeDescriptor ? DescriptorLength : 0) +
                                 CentralHeaderLength + entry.name.size() + entry.centralExtra.size() +
