@@ -23,14 +23,15 @@ struct FlagCase {
     const char* overwrite;
 };
 
+// Every block the tool writes says that its texts are UTF-8 (0x20).
 const FlagCase FlagCases[] = {
     {"", -1, "offered", "shown, starts on"},
-    {"--description 'Demo'", 0x0A, "offered", "shown, starts on"},
-    {"--no-file-list", 0x08, "not offered", "shown, starts on"},
-    {"--no-overwrite", 0x02, "offered", "shown, starts off"},
-    {"--hide-overwrite-switch", 0x0E, "offered", "hidden, starts on"},
-    {"--no-overwrite --hide-overwrite-switch", 0x06, "offered", "hidden, starts off"},
-    {"--no-file-list --no-overwrite --hide-overwrite-switch", 0x04, "not offered", "hidden, starts off"},
+    {"--description 'Demo'", 0x2A, "offered", "shown, starts on"},
+    {"--no-file-list", 0x28, "not offered", "shown, starts on"},
+    {"--no-overwrite", 0x22, "offered", "shown, starts off"},
+    {"--hide-overwrite-switch", 0x2E, "offered", "hidden, starts on"},
+    {"--no-overwrite --hide-overwrite-switch", 0x26, "offered", "hidden, starts off"},
+    {"--no-file-list --no-overwrite --hide-overwrite-switch", 0x24, "not offered", "hidden, starts off"},
 };
 
 void PrintTo(const FlagCase& c, std::ostream* out) { *out << "[" << c.options << "]"; }
@@ -140,16 +141,103 @@ TEST(OptionsTexts, FillTheBlockExactlyButNotBeyond) {
     EXPECT_EQ(info.out.find("warning"), std::string::npos) << info.out;
 }
 
-TEST(MissingProgram, IsPointedOutWhenRunNamesNoEntry) {
+TEST(OptionsTexts, AreWrittenInUtf8AndFlaggedSo) {
     Scratch scratch;
     const std::string zip = SmallZip(scratch), sfx = scratch / "out.exe";
-    const Outcome made = RunMksfx("--run '##install.exe' --stub " + Quoted(StandInStub()) + " -o " + Quoted(sfx) +
-                                  " " + Quoted(zip));
-    EXPECT_EQ(made.exitCode, 0);
-    EXPECT_NE(made.err.find("warning: --run starts \"##install.exe\", but the archive has no entry \"install.exe\""),
+    const std::string description = "Café – démo", folder = "C:\\Programme\\Café", command = "##setup.exe|/lang=日本語";
+    const Outcome made = RunMksfx("--description " + Quoted(description) + " --folder " + Quoted(folder) + " --run " +
+                                  Quoted(command) + " --stub " + Quoted(StandInStub()) + " -o " + Quoted(sfx) + " " +
+                                  Quoted(zip));
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(made.err.find("warning: the texts of --description, --folder and --run hold characters outside ASCII; "
+                            "they are written in UTF-8, which stubs older than this release show wrongly"),
               std::string::npos)
         << made.err;
+
+    const std::vector<std::uint8_t> bytes = ReadBytes(sfx);
+    EXPECT_EQ(bytes[32259] & 0x20, 0x20);
+    EXPECT_EQ(std::string(bytes.begin() + 32263, bytes.begin() + 32263 + bytes[32260] + bytes[32261] + bytes[32262]),
+              description + folder + command);
+    const Outcome info = RunMksfx("--info " + Quoted(sfx));
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    for (const std::string& line : {std::string("texts:                UTF-8 (flag 0x20)"),
+                                   "description:          \"" + description + "\"",
+                                   "default folder:       \"" + folder + "\"", std::string("parameters:         \"/lang=日本語\"")})
+        EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
 }
+
+TEST(OptionsTexts, OfAnOlderPackerAreShownInTheAnsiCodePage) {
+    // The block as packers before flag 0x20 wrote it: 8-bit texts, Windows-1252 on Western systems.
+    Scratch scratch;
+    const std::string zip = SmallZip(scratch), sfx = scratch / "out.exe";
+    ASSERT_EQ(RunMksfx("--description Caf_ --stub " + Quoted(StandInStub()) + " -o " + Quoted(sfx) + " " + Quoted(zip))
+                  .exitCode, 0);
+    std::vector<std::uint8_t> bytes = ReadBytes(sfx);
+    bytes[32259] &= static_cast<std::uint8_t>(~0x20);
+    bytes[32263 + 3] = 0xE9;  // "é" in Windows-1252
+    WriteBytes(sfx, bytes);
+    const Outcome info = RunMksfx("--info " + Quoted(sfx));
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("texts:                ANSI code page (flag 0x20 clear), shown here as Windows-1252"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("description:          \"Café\""), std::string::npos) << info.out;
+}
+
+TEST(OptionsTexts, ThatAreNotUtf8AreRefused) {
+    Scratch scratch;
+    const std::string zip = SmallZip(scratch), sfx = scratch / "out.exe";
+    // "Café" in Latin-1, as a shell in such a locale would pass it.
+    const Outcome made = RunMksfx("--description \"$(printf 'Caf\\351')\" --stub " + Quoted(StandInStub()) + " -o " +
+                                  Quoted(sfx) + " " + Quoted(zip));
+    EXPECT_EQ(made.exitCode, 2);
+    EXPECT_NE(made.err.find("--description is not valid UTF-8 text: \"Caf\\xE9\""), std::string::npos) << made.err;
+    EXPECT_FALSE(Exists(sfx));
+}
+
+struct LaunchCase {
+    const char* run;
+    const char* warning;  // a part of the warning; "" for none
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* out) { *out << c.run; }
+
+// The archive holds setup.exe and tools/unpack.exe.
+const LaunchCase LaunchCases[] = {
+    {"##setup.exe|/quiet", ""},
+    {"##SETUP.EXE", ""},
+    {"##tools\\unpack.exe", ""},
+    {"##install.exe", "--run starts \"##install.exe\", but the archive has no entry \"install.exe\""},
+    // Without "##" the shell looks in the folder the self-extractor was started from.
+    {"setup.exe", "--run starts \"setup.exe\" from the folder the self-extractor is started in, not the extracted "
+                  "entry \"setup.exe\"; write \"##setup.exe\" to start that one"},
+    {"Setup.exe|/quiet", "--run starts \"Setup.exe\" from the folder the self-extractor is started in"},
+    {"setup.exe|/log=##setup.log", "not the extracted entry \"setup.exe\""},
+    {"tools\\unpack.exe", "not the extracted entry \"tools/unpack.exe\""},
+    {"notepad.exe|##readme.txt", ""},
+    {"C:\\Windows\\notepad.exe", ""},
+};
+
+class LaunchWarning : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(LaunchWarning, PointsOutAProgramThatWouldNotBeTheExtractedOne) {
+    const LaunchCase& c = GetParam();
+    Scratch scratch;
+    ASSERT_EQ(Shell("mkdir -p " + Quoted(scratch / "src/tools")).exitCode, 0);
+    WriteText(scratch / "src/setup.exe", "a program\n");
+    WriteText(scratch / "src/tools/unpack.exe", "another\n");
+    const Outcome made = RunMksfx("--run " + Quoted(c.run) + " --stub " + Quoted(StandInStub()) + " -o " +
+                                  Quoted(scratch / "out.exe") + " " + Quoted(scratch / "src"));
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    if (*c.warning == '\0') {
+        EXPECT_EQ(made.err, "");
+    } else {
+        EXPECT_EQ(made.err.rfind("mksfx: warning: --run starts \"", 0), 0u) << made.err;
+        EXPECT_NE(made.err.find(c.warning), std::string::npos) << made.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaunchWarning, ::testing::ValuesIn(LaunchCases));
 
 }  // namespace
 

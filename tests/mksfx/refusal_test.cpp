@@ -21,6 +21,12 @@ void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.label;
 
 const std::string MakeZip = "python3 \"$TESTS/make_zip.py\" ";
 
+std::string Repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 std::vector<Refusal> Refusals() {
     return {
         {"Bzip2Method", "zip -q -Z bzip2 in.zip big.txt", "",
@@ -31,7 +37,10 @@ std::vector<Refusal> Refusals() {
          {"entry \"big.txt\"", "AES encryption"}},
         {"StrongEncryption", MakeZip + "strong in.zip", "", {"entry \"secret.txt\"", "strong encryption"}},
         {"NameTooLong", MakeZip + "name in.zip " + std::string(256, 'n'), "",
-         {"entry \"" + std::string(256, 'n') + "\"", "256 bytes long; at most 255"}},
+         {"entry \"" + std::string(256, 'n') + "\"", "256 characters long; at most 255"}},
+        // Characters, not bytes: 128 two-byte letters and 128 ASCII ones.
+        {"NameTooLongInCharacters", MakeZip + "name in.zip " + Repeated("\u00e9", 128) + std::string(128, 'n'), "",
+         {"256 characters long; at most 255"}},
         {"ParentComponent", MakeZip + "name in.zip 'docs/../../evil.txt'", "",
          {"entry \"docs/../../evil.txt\"", "\"..\" component"}},
         {"BackslashParentComponent", MakeZip + "name in.zip 'docs\\..\\..\\evil.txt'", "",
@@ -49,6 +58,51 @@ std::vector<Refusal> Refusals() {
         {"BeyondTwoGiB", MakeZip + "beyond-2gib in.zip", "", {"in.zip", "past 2 GiB"}},
         {"DamagedData", MakeZip + "damaged in.zip", "", {"entry \"damaged.txt\"", "does not match its CRC-32"}},
         {"NotAZip", "cp big.txt in.zip", "", {"in.zip", "is not a ZIP archive"}},
+        // Names Windows would map to a device, to another name or to nothing.
+        {"DeviceNames", MakeZip + "names in.zip NUL.txt con Com1.log docs/LPT9 'aux .txt' fine.txt", "",
+         {"entry \"NUL.txt\": \"NUL.txt\" is a device name on Windows", "entry \"con\": \"con\" is a device name",
+          "entry \"Com1.log\"", "entry \"docs/LPT9\": \"LPT9\" is a device name", "entry \"aux .txt\""}},
+        {"TrailingDotOrBlank", MakeZip + "names in.zip x. 'docs./a.txt' 'y '", "",
+         {"entry \"x.\": \"x.\" ends in a dot", "entry \"docs./a.txt\": \"docs.\" ends in a dot",
+          "entry \"y \": \"y \" ends in a blank"}},
+        {"DotComponents", MakeZip + "names in.zip a/./b.txt ./c.txt ./", "",
+         {"entry \"a/./b.txt\": the name has a \".\" component", "entry \"./c.txt\"", "entry \"./\"",
+          "archive the files and folders by their names instead"}},
+        {"BsdtarOfTheCurrentFolder", "mkdir src && cp big.txt src/ && cd src && bsdtar --format zip -cf ../in.zip .", "",
+         {"entry \"./big.txt\": the name has a \".\" component", "by their names instead"}},
+        {"ReservedCharacters", MakeZip + "names in.zip 'a<b' 'a>b' 'say\"hi\"'", "",
+         {"entry \"a<b\": the name holds \"<\"", "entry \"a>b\": the name holds \">\"",
+          "entry \"say\"hi\"\": the name holds \"\"\""}},
+        {"ControlCharacter", MakeZip + "stored-name in.zip 61016209 0", "",
+         {"entry \"a\\x01b\\x09\": the name holds a control character"}},
+        {"ZeroByte", MakeZip + "stored-name in.zip 73657475702e657865002e747874 0", "",
+         {"entry \"setup.exe\\x00.txt\": the name holds a zero byte"}},
+        {"InvalidUtf8UnderBit11", MakeZip + "stored-name in.zip 636166e92e747874 0x800", "",
+         {"entry \"caf\\xE9.txt\": the name is not valid UTF-8"}},
+        {"InvalidUtf8InUnicodePathField",
+         MakeZip + "unicode-path in.zip 636166652e747874 \"$(printf 'caf\\351.txt')\" good", "",
+         {"entry \"cafe.txt\": its Unicode Path extra field (0x7075) holds a name that is not valid UTF-8"}},
+        // Names Windows takes for one file: one content would be lost.
+        {"CaseDuplicates", MakeZip + "names in.zip Readme.txt other.txt README.TXT", "",
+         {"entry \"README.TXT\": Windows takes it for the same file as entry \"Readme.txt\""}},
+        {"CaseDuplicatesBeyondAscii", MakeZip + "names in.zip Caf\u00e9.txt CAF\u00c9.txt", "",
+         {"entry \"CAF\u00c9.txt\": Windows takes it for the same file as entry \"Caf\u00e9.txt\""}},
+        {"SameNameTwice", MakeZip + "names in.zip a.txt a.txt 2>/dev/null", "",
+         {"entry \"a.txt\": the archive holds an earlier entry of the same name"}},
+        {"SeparatorsDiffer", MakeZip + "names in.zip docs/a.txt 'docs\\a.txt'", "",
+         {"entry \"docs\\a.txt\": Windows takes it for the same file as entry \"docs/a.txt\""}},
+        {"FileWhereAFolderMustBe", MakeZip + "names in.zip docs Docs/a.txt NOTES/ notes", "",
+         {"entry \"docs\": it names a file where entry \"Docs/a.txt\" needs a folder",
+          "entry \"notes\": it names a file where entry \"NOTES/\" is a folder"}},
+        // The directory's structure.
+        {"WrappedEntryCount", MakeZip + "wrapped in.zip 65537", "",
+         {"holds 65537 entries, but its end record counts 1", "wrapped past 65535"}},
+        {"EntryCountShortOfTheDirectory", MakeZip + "miscounted in.zip", "",
+         {"is damaged: its end record counts 1 entry, but its central directory holds 2"}},
+        {"LocalHeaderNamesAnotherFile", MakeZip + "local-name in.zip", "",
+         {"entry \"readme.txt\": its local header names it \"setup.exe\""}},
+        {"LocalHeaderGivesAnotherMethod", MakeZip + "local-method in.zip", "",
+         {"entry \"readme.txt\": its local header gives method 8, its central record method 0"}},
         {"DescriptionTooLong", "zip -q in.zip big.txt", "--description " + std::string(256, 'd'),
          {"--description is 256 bytes long", "at most 255"}},
         {"FolderTooLong", "zip -q in.zip big.txt", "--folder " + std::string(256, 'f'),
@@ -108,11 +162,35 @@ TEST(RefusedFolder, NamesEveryFileTheStubCouldNotWrite) {
                                      Quoted(scratch / "src"));
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_NE(outcome.err.find("\"sub/a:b.txt\": the name holds a colon"), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find("\"sub/" + std::string(252, 'y') + "\": the name is 256 bytes long"), std::string::npos)
+    EXPECT_NE(outcome.err.find("\"sub/" + std::string(252, 'y') + "\": the name is 256 characters long"), std::string::npos)
         << outcome.err;
     EXPECT_NE(outcome.err.find("\"what?.txt\": the name holds \"?\""), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("fine.txt"), std::string::npos);
     EXPECT_EQ(FolderNames(scratch.path()), std::vector<std::string>{"src"});
+}
+
+TEST(RefusedFolder, NamesFilesWindowsWouldMapElsewhere) {
+    Scratch scratch;
+    const std::string src = scratch / "src";
+    ASSERT_EQ(Shell("mkdir -p " + Quoted(src + "/Docs") + " " + Quoted(src + "/back\\slash")).exitCode, 0);
+    for (const char* name : {"fine.txt", "notes\\", "a\\b.txt", "back\\slash/inside.txt", "Read.me", "READ.ME",
+                             "x.", "NUL", "docs", "Docs/in.txt"})
+        WriteText(src + "/" + name, "content\n");
+    ASSERT_EQ(Shell("printf x > " + Quoted(src) + "/\"$(printf 'caf\\351.txt')\"").exitCode, 0);
+    const Outcome outcome = RunMksfx("--stub " + Quoted(StandInStub()) + " -o " + Quoted(scratch / "out.exe") + " " +
+                                     Quoted(src));
+    EXPECT_EQ(outcome.exitCode, 2);
+    for (const char* expected :
+         {"\"notes\\\": its name holds a backslash, which the stub takes for a folder separator",
+          "\"a\\b.txt\": its name holds a backslash", "\"back\\slash\": its name holds a backslash",
+          "\"caf\\xE9.txt\": its name is not valid UTF-8",
+          "\"Read.me\": Windows takes it for the same file as entry \"READ.ME\"",
+          "\"x.\": \"x.\" ends in a dot", "\"NUL\": \"NUL\" is a device name",
+          "\"docs\": it names a file where entry \"Docs/in.txt\" needs a folder"})
+        EXPECT_NE(outcome.err.find(expected), std::string::npos) << expected << "\n" << outcome.err;
+    EXPECT_EQ(outcome.err.find("inside.txt"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("fine.txt"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(Exists(scratch / "out.exe"));
 }
 
 struct Misuse {
@@ -157,7 +235,7 @@ TEST(DefaultStub, IsTheSfxExeBesideTheTool) {
 
     const Outcome without = Shell(pack);
     EXPECT_EQ(without.exitCode, 2);
-    EXPECT_NE(without.err.find("bin/sfx.exe is not there"), std::string::npos) << without.err;
+    EXPECT_NE(without.err.find("bin/sfx.exe (beside mksfx): not there"), std::string::npos) << without.err;
     EXPECT_NE(without.err.find("--stub"), std::string::npos) << without.err;
 
     ASSERT_EQ(Shell("cp " + Quoted(StandInStub()) + " " + Quoted(scratch / "bin/sfx.exe")).exitCode, 0);

@@ -200,6 +200,8 @@ std::map<std::string, std::string> Tree(const std::string& folder, bool withFold
         const std::size_t data = at + 30 + nameLength + extraLength;
         if (data + entry.packedSize > bytes.size()) return fail("entry data runs past the end of the file");
         entry.name.assign(bytes.begin() + at + 30, bytes.begin() + at + 30 + nameLength);
+        for (std::size_t block = at + 30 + nameLength; block + 4 <= data; block += 4 + Le16(bytes, block + 2))
+            entry.extraIds.push_back(Le16(bytes, block));
         const std::string label = "entry \"" + entry.name + "\" at " + std::to_string(at) + ": ";
         if ((entry.flags & 1) == 0) {
             const std::string problem = ProblemWithData(bytes, data, entry);
@@ -214,6 +216,8 @@ std::map<std::string, std::string> Tree(const std::string& folder, bool withFold
             if (check != expected) return fail(label + "the password check byte does not fit the header");
         }
         at = data + entry.packedSize;
+        if ((entry.flags & 8) != 0 && !(at + 16 <= bytes.size() && Le32(bytes, at) == 0x08074B50u))
+            return fail(label + "flag bit 3 is set, yet no data descriptor follows");
         if (at + 16 <= bytes.size() && Le32(bytes, at) == 0x08074B50u) {
             if ((entry.flags & 9) != 9) return fail(label + "a data descriptor follows an entry that needs none");
             if (Le32(bytes, at + 4) != entry.crc || Le32(bytes, at + 8) != entry.packedSize ||
@@ -241,7 +245,7 @@ std::map<std::string, std::string> Tree(const std::string& folder, bool withFold
         const std::string name(bytes.begin() + record + 46, bytes.begin() + record + 46 + nameLength);
         if (name != entry.name || Le32(bytes, record + 42) != entry.offset || Le32(bytes, record + 16) != entry.crc ||
             Le32(bytes, record + 20) != entry.packedSize || Le32(bytes, record + 24) != entry.size ||
-            Le16(bytes, record + 8) != entry.flags)
+            Le16(bytes, record + 8) != entry.flags || Le16(bytes, record + 10) != entry.method)
             return fail("the central record of \"" + entry.name + "\" differs from its local header");
         entry.externalAttributes = Le32(bytes, record + 38);
         record += 46 + nameLength + Le16(bytes, record + 30) + Le16(bytes, record + 32);

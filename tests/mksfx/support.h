@@ -59,6 +59,7 @@ struct WalkedEntry {
     std::uint16_t flags = 0, method = 0, dosTime = 0, dosDate = 0;
     std::uint32_t crc = 0, packedSize = 0, size = 0;
     std::uint32_t externalAttributes = 0;  // from its central record
+    std::vector<std::uint16_t> extraIds;   // the blocks of its local extra field
     bool descriptorBehind = false;
 };
 
@@ -67,8 +68,9 @@ struct WalkedEntry {
 // its data (unencrypted data is inflated to prove it), entries follow one
 // another with nothing between them but, for an encrypted entry with flag
 // bit 3, one data descriptor; the central directory follows the last entry
-// and lists the same entries at the same file offsets; the end record gives
-// the central directory's file offset. `password` decrypts nothing but is
+// and lists the same entries in the same order, at the same file offsets,
+// with the same names, methods, flags, sizes and CRC-32; the end record
+// counts them and gives the central directory's file offset. `password` decrypts nothing but is
 // used to test each encrypted entry's check byte the way the stub does.
 ::testing::AssertionResult WalkLikeTheStub(const std::string& sfx, std::vector<WalkedEntry>& entries,
                                            const std::string& password = "");

@@ -25,7 +25,8 @@ const Maker Makers[] = {
     {"Python", "python3 \"$TESTS/make_zip.py\" tree \"$OUT\" .", "", false},
     {"PythonIntoPipe", "python3 \"$TESTS/make_zip.py\" tree-pipe \"$OUT\" .", "", true},
     {"Jar", "jar cf \"$OUT\" .", "", true},
-    {"Bsdtar", "bsdtar --format zip -cf \"$OUT\" .", "", true},
+    // By name: given ".", bsdtar writes "./" in front of every name.
+    {"Bsdtar", "bsdtar --format zip -cf \"$OUT\" *", "", true},
 };
 
 void PrintTo(const Maker& maker, std::ostream* out) { *out << maker.label; }
@@ -112,6 +113,44 @@ TEST_P(FromTool, ExtractsWithSfxExtractLikeUnzip) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FromTool, ::testing::ValuesIn(Makers),
                          [](const ::testing::TestParamInfo<Maker>& info) { return std::string(info.param.label); });
+
+// Archives whose entries the stub, walking local headers and central
+// records in step, would take for damaged as they stand: the output lays the
+// entries out afresh, one behind the other in the central directory's order.
+struct Layout {
+    const char* label;
+    const char* kind;  // of make_zip.py
+    std::vector<std::string> names;  // in the central directory's order
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.label; }
+
+const Layout Layouts[] = {
+    {"PaddingBetweenEntries", "padded", {"a.txt", "b.txt"}},
+    {"CentralOrderNotTheLocalOrder", "reordered", {"b.txt", "a.txt"}},
+};
+
+class LaidOutAfresh : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(LaidOutAfresh, SoTheStubWalksLocalAndCentralRecordsInStep) {
+    Scratch scratch;
+    const std::string zip = scratch / "in.zip", sfx = scratch / "out.exe";
+    ASSERT_EQ(Shell("python3 " + Quoted(SFX_SOURCE_DIR "/tests/mksfx/make_zip.py") + " " + GetParam().kind + " " +
+                    Quoted(zip)).exitCode, 0);
+    const Outcome made = RunMksfx("--stub " + Quoted(StandInStub()) + " -o " + Quoted(sfx) + " " + Quoted(zip));
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    std::vector<WalkedEntry> entries;
+    ASSERT_TRUE(WalkLikeTheStub(sfx, entries));
+    std::vector<std::string> names;
+    for (const WalkedEntry& entry : entries) names.push_back(entry.name);
+    EXPECT_EQ(names, GetParam().names);
+    ASSERT_EQ(Shell("unzip -qq " + Quoted(zip) + " -d " + Quoted(scratch / "from-zip")).exitCode, 0);
+    ASSERT_EQ(Shell("unzip -qq " + Quoted(sfx) + " -d " + Quoted(scratch / "from-sfx")).exitCode, 0);
+    EXPECT_EQ(Tree(scratch / "from-sfx"), Tree(scratch / "from-zip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaidOutAfresh, ::testing::ValuesIn(Layouts),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.label); });
 
 TEST(FromPipe, EncryptedStreamedEntriesKeepTheFlagTheirPasswordCheckDependsOn) {
     Scratch scratch;

@@ -1,14 +1,47 @@
 #pragma once
-// What an entry must be for the stub to extract it below the chosen folder.
+// What an entry must be for the stub to extract it below the chosen folder,
+// and how the stub reads an entry's name.
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mksfx {
 
-// Empty when the stub can write an entry of this name below its folder;
-// otherwise the reason it cannot, as a phrase for a message.
+// An entry name as stored and as the stub reads it (UTF-8). `problem` is
+// empty when the stored bytes decode; otherwise why they do not.
+struct DecodedName {
+    std::string text;
+    std::string problem;
+    bool fromCodePage = false;  // non-ASCII bytes taken in code page 437
+};
+
+// Flag bit 11: the bytes are UTF-8. Otherwise an Info-ZIP Unicode Path
+// extra field whose CRC-32 matches the stored bytes gives the name in UTF-8.
+// Otherwise the bytes are in code page 437, as DOS and Windows zippers write
+// them. Invalid UTF-8 is refused, never guessed at.
+DecodedName DecodeEntryName(const std::string& stored, std::uint16_t flags, const std::vector<std::uint8_t>& extra);
+
+// The same rule for an entry comment, with the Info-ZIP Unicode Comment
+// field; a comment that does not decode is kept as it is.
+std::string DecodeEntryComment(const std::string& stored, std::uint16_t flags, const std::vector<std::uint8_t>& extra);
+
+// Empty when the stub writes an entry of this name (UTF-8, decoded) below
+// its folder, under that name and nowhere else; otherwise the reason it
+// would not, as a phrase for a message.
 std::string EntryNameProblem(const std::string& name);
 
 // A name that ends in a separator: the entry stands for a folder.
 bool IsFolderName(const std::string& name);
+
+// The name as Windows compares it: capitals, "/" for every separator, no
+// empty components, no trailing separator.
+std::string NameKey(const std::string& name);
+
+// Entries that Windows would write to the same file as an earlier entry
+// (names equal but for letter case or the kind of separator), or whose file
+// would stand where another entry needs a folder: each as its index in
+// `names` and the reason, which names the other entry.
+std::vector<std::pair<std::size_t, std::string>> NameCollisions(const std::vector<std::string>& names);
 
 }  // namespace mksfx

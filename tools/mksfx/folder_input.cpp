@@ -10,6 +10,7 @@
 #include "entry_rules.h"
 #include "errors.h"
 #include "input_file.h"
+#include "text.h"
 
 namespace mksfx {
 
@@ -19,13 +20,21 @@ namespace {
 
 constexpr std::size_t ChunkSize = 256 * 1024;
 
-std::string NameOf(const fs::path& path) {
+// The name of one file or folder as it goes into entry names: UTF-8, which
+// is what Linux names are by convention and what Windows' own names become.
+std::string NameOf(const fs::path& path, std::string& problem) {
+    std::string name;
     try {
-        return path.filename().string();
+        name = path.filename().u8string();
     } catch (const std::exception&) {
-        // A name the system's 8-bit code page cannot hold.
-        throw InputError("cannot pack " + path.u8string() + ": its name has characters outside the system's code page");
+        problem = "its name is not valid Unicode";  // a lone UTF-16 surrogate
+        return "?";
     }
+    if (!IsUtf8(name)) problem = "its name is not valid UTF-8";
+    // Taken as a folder separator by the stub, it would make "notes\" an
+    // empty folder and "a\b.txt" a file in a folder "a".
+    else if (name.find('\\') != std::string::npos) problem = "its name holds a backslash, which the stub takes for a folder separator";
+    return name;
 }
 
 void ListInto(const fs::path& folder, const std::string& prefix, FolderListing& listing,
@@ -46,9 +55,16 @@ void ListInto(const fs::path& folder, const std::string& prefix, FolderListing& 
         listing.items.push_back({prefix, folder, true});
     }
     for (const fs::directory_entry& child : children) {
-        const std::string name = prefix + NameOf(child.path());
+        std::string nameProblem;
+        const std::string name = prefix + NameOf(child.path(), nameProblem);
         const fs::file_status link = child.symlink_status(error);
         const fs::file_status target = child.status(error);
+        const bool packed = fs::is_directory(link) || fs::is_regular_file(target);
+        if (packed && !nameProblem.empty()) {
+            // Nothing below a folder of such a name could be written either.
+            badNames.push_back("\"" + Shown(name) + "\": " + nameProblem);
+            continue;
+        }
         if (fs::is_directory(link)) {
             ListInto(child.path(), name + "/", listing, badNames);
         } else if (fs::is_regular_file(target)) {
@@ -86,24 +102,6 @@ FileFacts FactsOf(const fs::path& path) {
     facts.readOnly = !error && (perms & fs::perms::owner_write) == fs::perms::none;
     return facts;
 }
-
-#ifndef _WIN32
-bool IsAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool IsUtf8(const std::string& text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[at]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || at + length > text.size()) return false;
-        for (std::size_t i = 1; i < length; ++i)
-            if ((static_cast<unsigned char>(text[at + i]) >> 6) != 2) return false;
-        at += length;
-    }
-    return true;
-}
-#endif
 
 // Copies the file as it is; returns its CRC-32 and length.
 void StoreFile(InputFile& in, SfxWriter& writer, ArchiveEntry& entry, std::vector<unsigned char>& buffer) {
@@ -170,6 +168,10 @@ FolderListing ListFolder(const fs::path& folder) {
     FolderListing listing;
     std::vector<std::string> badNames;
     ListInto(folder, "", listing, badNames);
+    std::vector<std::string> names;
+    for (const FolderItem& item : listing.items) names.push_back(item.name);
+    for (const auto& [index, reason] : NameCollisions(names))
+        badNames.push_back("\"" + Shown(names[index]) + "\": " + reason);
     if (!badNames.empty()) {
         std::string message = "cannot pack " + folder.string() + ": the stub could not write these files:";
         for (const std::string& bad : badNames) message += "\n  " + bad;
@@ -188,11 +190,7 @@ void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::
                              " bytes long, which would need Zip64 sizes");
         ArchiveEntry entry;
         entry.name = item.name;
-#ifndef _WIN32
-        // Names come from the file system as UTF-8 here; say so to the tools
-        // that honour the flag (the stub takes names as 8-bit text anyway).
-        if (!IsAscii(entry.name) && IsUtf8(entry.name)) entry.flags |= FlagUtf8;
-#endif
+        MarkUtf8Texts(entry);
         ToDosDateTime(facts.modified, entry.dosTime, entry.dosDate);
         entry.externalAttributes = (item.isFolder ? DosFolder : DosArchive) | (facts.readOnly ? DosReadOnly : 0);
 

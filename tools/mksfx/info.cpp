@@ -2,6 +2,7 @@
 
 #include <iomanip>
 
+#include "entry_rules.h"
 #include "errors.h"
 #include "input_file.h"
 #include "options_block.h"
@@ -33,6 +34,10 @@ void ShowOptions(const StubView& view, std::ostream& out) {
     out << "  file list:            " << (view.allowFileList ? "offered" : "not offered") << "\n"
         << "  overwrite switch:     " << (view.hideOverwriteSwitch ? "hidden" : "shown") << ", starts "
         << (view.overwriteDefault ? "on" : "off") << "\n";
+    if (view.blockPresent)
+        out << "  texts:                "
+            << (view.textsUtf8 ? "UTF-8 (flag 0x20)" : "ANSI code page (flag 0x20 clear), shown here as Windows-1252")
+            << "\n";
     if (!view.description.empty()) out << "  description:          \"" << Shown(view.description) << "\"\n";
     if (!view.defaultFolder.empty()) {
         out << "  default folder:       \"" << Shown(view.defaultFolder) << "\"";
@@ -50,7 +55,7 @@ const char* MethodText(std::uint16_t method) {
 }  // namespace
 
 void ShowInfo(const std::string& path, std::ostream& out) {
-    InputFile in(path);
+    InputFile in(PathFromUtf8(path));
     if (in.Size() < StubImageSize)
         throw InputError(path + " is " + std::to_string(in.Size()) + " bytes long: too short for a self-extractor, "
                          "whose stub alone is " + std::to_string(StubImageSize) + " bytes");
@@ -78,14 +83,20 @@ void ShowInfo(const std::string& path, std::ostream& out) {
         const std::uint16_t flags = GetLe16(&header[6]), method = GetLe16(&header[8]);
         const std::uint32_t packed = GetLe32(&header[18]), size = GetLe32(&header[22]);
         const std::size_t nameLength = GetLe16(&header[26]), extraLength = GetLe16(&header[28]);
+        const std::uint64_t left = in.Size() - position - LocalHeaderLength;
         const std::vector<std::uint8_t> nameBytes =
-            in.ReadAt(position + LocalHeaderLength, std::min<std::uint64_t>(nameLength, in.Size() - position - LocalHeaderLength));
-        const std::string name(nameBytes.begin(), nameBytes.end());
+            in.ReadAt(position + LocalHeaderLength, std::min<std::uint64_t>(nameLength, left));
+        const std::vector<std::uint8_t> extra = in.ReadAt(
+            position + LocalHeaderLength + nameBytes.size(), std::min<std::uint64_t>(extraLength, left - nameBytes.size()));
+        const DecodedName name = DecodeEntryName(std::string(nameBytes.begin(), nameBytes.end()), flags, extra);
         out << "  " << std::left << std::setw(8) << MethodText(method) << std::right << std::setw(10) << size
             << std::setw(12) << packed << "  " << FormatDosDateTime(GetLe16(&header[10]), GetLe16(&header[12]))
-            << "  " << Shown(name) << ((flags & FlagEncrypted) ? "  (encrypted)" : "") << "\n";
+            << "  " << Shown(name.text) << ((flags & FlagEncrypted) ? "  (encrypted)" : "") << "\n";
+        const std::string nameProblem = name.problem.empty() ? EntryNameProblem(name.text) : name.problem;
+        if (!nameProblem.empty() && trouble.empty())
+            trouble = "the stub refuses \"" + Shown(name.text) + "\": " + nameProblem;
         if (packed == 0 && (flags & FlagDescriptor) != 0 && size == 0 && trouble.empty())
-            trouble = "\"" + Shown(name) + "\" keeps its sizes only in a data descriptor: the stub loses its way there";
+            trouble = "\"" + Shown(name.text) + "\" keeps its sizes only in a data descriptor: the stub loses its way there";
         ++entries;
         total += size;
         position += LocalHeaderLength + nameLength + extraLength + packed;

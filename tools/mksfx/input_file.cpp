@@ -47,19 +47,12 @@ std::size_t InputFile::ReadSome(void* buffer, std::size_t count) {
     return got;
 }
 
-std::string Shown(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            shown += "\\x";
-            shown += hex[c >> 4];
-            shown += hex[c & 0x0F];
-        } else {
-            shown += static_cast<char>(c);
-        }
+std::filesystem::path PathFromUtf8(const std::string& text) {
+    try {
+        return std::filesystem::u8path(text);
+    } catch (const std::exception&) {
+        throw InputError("the path \"" + Shown(text) + "\" is not valid UTF-8");
     }
-    return shown;
 }
 
 }  // namespace mksfx

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text.h"
+
 namespace mksfx {
 
 class InputFile {
@@ -31,7 +33,7 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// Text for messages: printable bytes as they are, others as \xNN.
-std::string Shown(const std::string& text);
+// A path given as UTF-8 text (a command-line argument).
+std::filesystem::path PathFromUtf8(const std::string& text);
 
 }  // namespace mksfx

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "entry_rules.h"
+#include "command_line.h"
 #include "errors.h"
 #include "folder_input.h"
 #include "info.h"
@@ -18,6 +18,7 @@
 #include "output_file.h"
 #include "sfx_writer.h"
 #include "stub_lookup.h"
+#include "warnings.h"
 #include "zip_input.h"
 
 #ifdef _WIN32
@@ -125,34 +126,15 @@ int ParseLevel(const std::string& text) {
     return text[0] - '0';
 }
 
-std::string Folded(std::string name) {
-    for (char& c : name) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-}
-
-// A packager who writes "##setup.exe" means a file of the archive; say so
-// when the archive has none of that name.
-void WarnAboutMissingProgram(const std::string& command, const std::vector<ArchiveEntry>& entries) {
-    const std::string program = command.substr(0, command.find('|'));
-    if (program.rfind("##", 0) != 0) return;
-    std::string wanted = program.substr(2);
-    if (wanted.empty() || wanted.find("##") != std::string::npos) return;
-    wanted = Folded(wanted);
-    const bool found = std::any_of(entries.begin(), entries.end(),
-                                   [&](const ArchiveEntry& entry) { return Folded(entry.name) == wanted; });
-    if (!found)
-        std::cerr << "mksfx: warning: --run starts \"" << program << "\", but the archive has no entry \""
-                  << program.substr(2) << "\"\n";
-}
-
 void Pack(const CommandLine& line, const char* argv0) {
     if (line.inputs.size() != 1)
         throw UsageError(line.inputs.empty() ? "no INPUT given (a .zip file or a folder)" : "more than one INPUT given");
     if (!line.output) throw UsageError("no output given: -o OUTPUT.exe");
     const std::string& input = line.inputs.front();
+    const fs::path inputPath = PathFromUtf8(input);
     std::error_code error;
-    const bool isFolder = fs::is_directory(input, error);
-    if (!isFolder && !fs::is_regular_file(input, error))
+    const bool isFolder = fs::is_directory(inputPath, error);
+    if (!isFolder && !fs::is_regular_file(inputPath, error))
         throw InputError("the input " + input + " is neither a .zip file nor a folder");
     if (line.level && !isFolder) throw UsageError("--level applies only when packing a folder");
     const int level = line.level ? ParseLevel(*line.level) : DefaultLevel;
@@ -163,12 +145,12 @@ void Pack(const CommandLine& line, const char* argv0) {
 
     std::vector<ArchiveEntry> entries;
     if (isFolder) {
-        FolderListing listing = ListFolder(input);
+        FolderListing listing = ListFolder(inputPath);
         // An earlier output inside the folder is not part of what is packed.
         listing.items.erase(std::remove_if(listing.items.begin(), listing.items.end(),
                                            [&](const FolderItem& item) {
                                                std::error_code same;
-                                               return !item.isFolder && fs::equivalent(item.path, *line.output, same);
+                                               return !item.isFolder && fs::equivalent(item.path, PathFromUtf8(*line.output), same);
                                            }),
                             listing.items.end());
         if (listing.items.empty()) throw InputError("cannot pack " + input + ": it holds nothing but " + *line.output);
@@ -177,11 +159,13 @@ void Pack(const CommandLine& line, const char* argv0) {
         OutputFile out(*line.output);
         SfxWriter writer(out, stub, block ? &*block : nullptr);
         PackFiles(listing, level, writer, entries);
-        if (!line.block.launchCommand.empty()) WarnAboutMissingProgram(line.block.launchCommand, entries);
+        for (const std::string& warning : PackingWarnings(line.block, line.blockWanted, entries))
+            std::cerr << "mksfx: warning: " << warning << "\n";
         writer.Finish(entries, "");
     } else {
-        InputFile in(input);
+        InputFile in(inputPath);
         ZipSource source = ReadZip(in);
+        for (const std::string& warning : source.warnings) std::cerr << "mksfx: warning: " << warning << "\n";
         const std::uint64_t front = StubImageSize + (block ? OptionsBlockSize : 0);
         if (front + source.archiveLength > MaxSelfImageSize)
             throw InputError("cannot pack " + input + ": the self-extractor would be " +
@@ -190,7 +174,8 @@ void Pack(const CommandLine& line, const char* argv0) {
         OutputFile out(*line.output);
         SfxWriter writer(out, stub, block ? &*block : nullptr);
         CopyEntries(in, source, writer, entries);
-        if (!line.block.launchCommand.empty()) WarnAboutMissingProgram(line.block.launchCommand, entries);
+        for (const std::string& warning : PackingWarnings(line.block, line.blockWanted, entries))
+            std::cerr << "mksfx: warning: " << warning << "\n";
         writer.Finish(entries, source.comment);
     }
 }
@@ -198,8 +183,9 @@ void Pack(const CommandLine& line, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Utf8CommandLine utf8(argc, argv);
     try {
-        const CommandLine line = Parse(argc, argv);
+        const CommandLine line = Parse(utf8.Count(), utf8.Values());
         if (line.help) {
             std::cout << Usage;
             return 0;

@@ -5,6 +5,7 @@ set(MKSFX_DIR ${CMAKE_CURRENT_LIST_DIR})
 get_filename_component(MKSFX_SOURCE_ROOT ${MKSFX_DIR}/../.. ABSOLUTE)
 add_executable(mksfx
   ${MKSFX_DIR}/main.cpp
+  ${MKSFX_DIR}/command_line.cpp
   ${MKSFX_DIR}/entry_rules.cpp
   ${MKSFX_DIR}/folder_input.cpp
   ${MKSFX_DIR}/info.cpp
@@ -13,6 +14,8 @@ add_executable(mksfx
   ${MKSFX_DIR}/output_file.cpp
   ${MKSFX_DIR}/sfx_writer.cpp
   ${MKSFX_DIR}/stub_lookup.cpp
+  ${MKSFX_DIR}/text.cpp
+  ${MKSFX_DIR}/warnings.cpp
   ${MKSFX_DIR}/zip_format.cpp
   ${MKSFX_DIR}/zip_input.cpp)
 # The sources include the shared layout header as startup/options_block.h.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "text.h"
 
 namespace mksfx {
 
@@ -12,6 +13,9 @@ constexpr char Magic[OptionsMagicLength] = {'@', 'K', 'V'};
 constexpr std::size_t MaxTextLength = 255;  // one length byte each
 
 void CheckText(const char* option, const std::string& text) {
+    if (!IsUtf8(text))
+        throw InputError(std::string(option) + " is not valid UTF-8 text: \"" + Shown(text) +
+                         "\" (the options block holds its texts in UTF-8)");
     if (text.size() > MaxTextLength)
         throw InputError(std::string(option) + " is " + std::to_string(text.size()) +
                          " bytes long; the options block holds at most " + std::to_string(MaxTextLength));
@@ -20,7 +24,7 @@ void CheckText(const char* option, const std::string& text) {
 }  // namespace
 
 std::uint8_t FlagsFor(const BlockSettings& settings) {
-    std::uint8_t flags = 0;
+    std::uint8_t flags = BlockTextsUtf8;
     if (!settings.noFileList) flags |= OptionAllowFileList;
     if (settings.hideOverwriteSwitch) flags |= OptionHideOverwriteSwitch;
     if (!settings.noOverwrite) flags |= OptionOverwriteOn;
@@ -64,6 +68,7 @@ StubView ReadStubView(const std::vector<std::uint8_t>& behindImage) {
     view.allowFileList = FlagsAllowFileList(view.flags);
     view.hideOverwriteSwitch = FlagsHideOverwriteSwitch(view.flags);
     view.overwriteDefault = FlagsOverwriteDefault(view.flags);
+    view.textsUtf8 = (view.flags & BlockTextsUtf8) != 0;
     std::size_t at = OptionsTextsOffset;
     for (auto [lengthOffset, text] : {std::pair{OptionsDescriptionLengthOffset, &view.description},
                                       std::pair{OptionsFolderLengthOffset, &view.defaultFolder},
@@ -72,6 +77,7 @@ StubView ReadStubView(const std::vector<std::uint8_t>& behindImage) {
         for (std::size_t i = 0; i < length; ++i) text->push_back(static_cast<char>(byteAt(at + i)));
         // The stub's text buffers end at the first zero byte.
         text->resize(std::strlen(text->c_str()));
+        if (!view.textsUtf8) *text = Cp1252ToUtf8(*text);
         at += length;
     }
     view.textsOverrun = at > OptionsBlockSize;

@@ -21,9 +21,14 @@ struct BlockSettings {
 
 using OptionsBytes = std::array<std::uint8_t, OptionsBlockSize>;
 
+// Flag bit 5, which older stubs ignore: the three texts are UTF-8. Without
+// it the stub reads them in the ANSI code page, as older packers wrote them.
+constexpr std::uint8_t BlockTextsUtf8 = 0x20;
+
 std::uint8_t FlagsFor(const BlockSettings& settings);
 
-// Throws InputError when the texts do not fit the block.
+// The texts go in as UTF-8, with flag bit 5 set. Throws InputError when a
+// text is not UTF-8 or the texts do not fit the block.
 OptionsBytes BuildOptionsBlock(const BlockSettings& settings);
 
 // What the stub takes from the bytes behind its image: the defaults when no
@@ -35,6 +40,8 @@ struct StubView {
     bool allowFileList = true;
     bool hideOverwriteSwitch = false;
     bool overwriteDefault = true;
+    bool textsUtf8 = false;  // flag bit 5; otherwise the ANSI code page, shown as 1252
+    // The texts as the stub shows them, in UTF-8.
     std::string description;
     std::string defaultFolder;
     std::string launchCommand;

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "errors.h"
+#include "input_file.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -22,11 +25,30 @@ namespace mksfx {
 
 namespace {
 
-// The temporary file to remove when the user interrupts the tool.
+// The temporary file to remove when the user interrupts the tool, in the
+// form the platform's remove call takes (names are UTF-16 on Windows).
+#ifdef _WIN32
+wchar_t InterruptedTemporary[4096];
+#else
 char InterruptedTemporary[4096];
+#endif
+
+void RemoveFile(const std::string& utf8Path) {
+#ifdef _WIN32
+    _wremove(PathFromUtf8(utf8Path).c_str());
+#else
+    std::remove(utf8Path.c_str());
+#endif
+}
 
 extern "C" void RemoveTemporaryAndExit(int signal) {
-    if (InterruptedTemporary[0] != '\0') std::remove(InterruptedTemporary);
+    if (InterruptedTemporary[0] != 0) {
+#ifdef _WIN32
+        _wremove(InterruptedTemporary);
+#else
+        std::remove(InterruptedTemporary);
+#endif
+    }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -38,7 +60,7 @@ std::string Reason() { return std::strerror(errno); }
 OutputFile::OutputFile(const std::string& target) : target_(target) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::is_directory(target, error))
+    if (fs::is_directory(PathFromUtf8(target), error))
         throw OutputError("cannot write " + target + ": it is a folder");
 
     // Beside the target, so that the final rename stays on one file system.
@@ -46,7 +68,7 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     for (unsigned attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
 #ifdef _WIN32
         temporary_ = stem + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
-        const int fd = _open(temporary_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0666);
+        const int fd = _wopen(PathFromUtf8(temporary_).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0666);
         if (fd >= 0) file_ = _fdopen(fd, "wb");
 #else
         temporary_ = stem + "XXXXXX";
@@ -63,14 +85,18 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     }
     if (file_ == nullptr) throw OutputError("cannot create a file beside " + target + ": " + Reason());
 
+#ifdef _WIN32
+    std::wcsncpy(InterruptedTemporary, PathFromUtf8(temporary_).c_str(), std::size(InterruptedTemporary) - 1);
+#else
     std::strncpy(InterruptedTemporary, temporary_.c_str(), sizeof InterruptedTemporary - 1);
+#endif
     std::signal(SIGINT, RemoveTemporaryAndExit);
     std::signal(SIGTERM, RemoveTemporaryAndExit);
 }
 
 OutputFile::~OutputFile() {
     if (file_ != nullptr) std::fclose(file_);
-    if (!committed_) std::remove(temporary_.c_str());
+    if (!committed_) RemoveFile(temporary_);
     InterruptedTemporary[0] = '\0';
 }
 
@@ -103,12 +129,13 @@ void OutputFile::Commit(std::uint64_t finalLength) {
     if (!closed) Fail(Reason());
 
     std::error_code error;
-    if (std::filesystem::file_size(temporary_, error) != finalLength) {
-        std::filesystem::resize_file(temporary_, finalLength, error);
+    const std::filesystem::path temporary = PathFromUtf8(temporary_);
+    if (std::filesystem::file_size(temporary, error) != finalLength) {
+        std::filesystem::resize_file(temporary, finalLength, error);
         if (error) Fail(error.message());
     }
 #ifdef _WIN32
-    if (!MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (!MoveFileExW(temporary.c_str(), PathFromUtf8(target_).c_str(), MOVEFILE_REPLACE_EXISTING))
         Fail("the finished file could not replace it (error " + std::to_string(GetLastError()) + ")");
 #else
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(Reason());

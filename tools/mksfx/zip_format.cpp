@@ -1,8 +1,33 @@
 #include "zip_format.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 
+#include "text.h"
+
 namespace mksfx {
+
+void MarkUtf8Texts(ArchiveEntry& entry) {
+    entry.flags &= ~FlagUtf8;
+    if (!IsAscii(entry.name) || !IsAscii(entry.comment)) entry.flags |= FlagUtf8;
+    entry.localExtra = WithoutExtraBlock(entry.localExtra, ExtraUnicodePath);
+    entry.centralExtra =
+        WithoutExtraBlock(WithoutExtraBlock(entry.centralExtra, ExtraUnicodePath), ExtraUnicodeComment);
+    if (IsAscii(entry.name)) return;
+    // Bit 11 alone is not enough for Info-ZIP's unzip 6.0: it takes the
+    // names of MS-DOS-host entries as OEM text even under bit 11, but it
+    // honours this field, which here repeats the name.
+    std::vector<std::uint8_t> block;
+    PutLe16(block, ExtraUnicodePath);
+    PutLe16(block, static_cast<std::uint32_t>(5 + entry.name.size()));
+    block.push_back(1);  // version
+    PutLe32(block, crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.name.data()),
+                         static_cast<uInt>(entry.name.size())));
+    block.insert(block.end(), entry.name.begin(), entry.name.end());
+    entry.localExtra.insert(entry.localExtra.end(), block.begin(), block.end());
+    entry.centralExtra.insert(entry.centralExtra.end(), block.begin(), block.end());
+}
 
 void ToDosDateTime(std::time_t when, std::uint16_t& dosTime, std::uint16_t& dosDate) {
     std::tm local{};
@@ -34,15 +59,36 @@ std::string FormatDosDateTime(std::uint16_t dosTime, std::uint16_t dosDate) {
 }
 
 bool HasExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id) {
+    std::vector<std::uint8_t> data;
+    return FindExtraBlock(extra, id, data);
+}
+
+bool FindExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id, std::vector<std::uint8_t>& data) {
     std::size_t at = 0;
     while (at + 4 <= extra.size()) {
         const std::uint16_t blockId = GetLe16(&extra[at]);
         const std::uint16_t length = GetLe16(&extra[at + 2]);
         if (at + 4 + length > extra.size()) return false;
-        if (blockId == id) return true;
+        if (blockId == id) {
+            data.assign(extra.begin() + at + 4, extra.begin() + at + 4 + length);
+            return true;
+        }
         at += 4 + length;
     }
     return false;
+}
+
+std::vector<std::uint8_t> WithoutExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id) {
+    std::vector<std::uint8_t> kept;
+    std::size_t at = 0;
+    while (at + 4 <= extra.size()) {
+        const std::size_t length = GetLe16(&extra[at + 2]);
+        if (at + 4 + length > extra.size()) break;
+        if (GetLe16(&extra[at]) != id) kept.insert(kept.end(), extra.begin() + at, extra.begin() + at + 4 + length);
+        at += 4 + length;
+    }
+    kept.insert(kept.end(), extra.begin() + at, extra.end());
+    return kept;
 }
 
 }  // namespace mksfx

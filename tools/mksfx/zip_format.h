@@ -34,6 +34,8 @@ constexpr std::uint16_t MethodAes = 99;
 constexpr std::uint16_t ExtraZip64 = 0x0001;
 constexpr std::uint16_t ExtraStrongEncryption = 0x0017;
 constexpr std::uint16_t ExtraAes = 0x9901;
+constexpr std::uint16_t ExtraUnicodePath = 0x7075;     // Info-ZIP: version 1, CRC-32 of the name, UTF-8 name
+constexpr std::uint16_t ExtraUnicodeComment = 0x6375;  // the same for the entry comment
 
 // Version 2.0 (Deflate, traditional encryption); host 0 (MS-DOS): the
 // external attributes then hold DOS bits only, which the stub hands to the
@@ -89,6 +91,12 @@ struct ArchiveEntry {
     std::uint32_t localOffset = 0;  // file offset of the local header, set when written
 };
 
+// Marks the entry's name (and comment), which are UTF-8, as the output
+// holds them: flag bit 11 when either is not plain ASCII, and for a name that
+// is not, a fresh Unicode Path field in both extra fields in place of any
+// older one.
+void MarkUtf8Texts(ArchiveEntry& entry);
+
 // Local time of `when` as DOS time and date words; times before 1980 become
 // 1980-01-01 00:00, the earliest a DOS date can hold.
 void ToDosDateTime(std::time_t when, std::uint16_t& dosTime, std::uint16_t& dosDate);
@@ -98,5 +106,9 @@ std::string FormatDosDateTime(std::uint16_t dosTime, std::uint16_t dosDate);
 // Finds one extra-field block by its id; false when absent. A malformed
 // extra field (a block running past the end) counts as not holding it.
 bool HasExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id);
+// The data of the first block with this id; false when there is none.
+bool FindExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id, std::vector<std::uint8_t>& data);
+// The extra field without the blocks of this id (a malformed tail is kept).
+std::vector<std::uint8_t> WithoutExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id);
 
 }  // namespace mksfx

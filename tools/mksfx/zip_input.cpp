@@ -7,6 +7,7 @@
 
 #include "entry_rules.h"
 #include "errors.h"
+#include "text.h"
 
 namespace mksfx {
 
@@ -68,7 +69,7 @@ std::string MethodName(std::uint16_t method) {
 // or empty.
 std::string CentralProblem(std::uint16_t flags, std::uint16_t method, std::uint32_t compressedSize,
                            std::uint32_t size, std::uint32_t localOffset, const std::vector<std::uint8_t>& extra,
-                           const std::string& name) {
+                           const DecodedName& name) {
     if (compressedSize == Escape32 || size == Escape32 || localOffset == Escape32 || HasExtraBlock(extra, ExtraZip64))
         return "it uses Zip64 records or sizes, which the stub cannot read";
     if ((flags & (FlagStrongEncryption | FlagMaskedHeaders)) != 0 || HasExtraBlock(extra, ExtraStrongEncryption))
@@ -78,15 +79,46 @@ std::string CentralProblem(std::uint16_t flags, std::uint16_t method, std::uint3
     if (method != MethodStored && method != MethodDeflated)
         return "it is compressed with " + MethodName(method) + " (method " + std::to_string(method) +
                "); the stub extracts only stored (0) and deflated (8) entries";
-    std::string problem = EntryNameProblem(name);
+    if (!name.problem.empty()) return name.problem;
+    std::string problem = EntryNameProblem(name.text);
     if (!problem.empty()) return problem;
     // Some writers deflate a folder entry's empty content into two bytes.
-    if (IsFolderName(name) && size != 0) return "its name ends in a separator, yet it holds data";
+    if (IsFolderName(name.text) && size != 0) return "its name ends in a separator, yet it holds data";
     if ((flags & FlagEncrypted) != 0 && compressedSize < 12)
         return "it is encrypted but shorter than the 12-byte encryption header";
     if ((flags & FlagEncrypted) == 0 && method == MethodStored && compressedSize != size)
         return "it is stored, yet its packed and unpacked sizes differ";
     return {};
+}
+
+// Where each central record begins. The records must fill the directory
+// exactly, as many as the end record counts: a count that has wrapped past
+// 65535 would otherwise hide every entry behind the first few.
+std::vector<std::size_t> CentralRecords(const InputFile& in, const std::vector<std::uint8_t>& central,
+                                        std::uint16_t counted) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < central.size();) {
+        if (at + CentralHeaderLength > central.size() || GetLe32(&central[at]) != CentralSignature)
+            throw InputError(in.Name() + " is damaged: its central directory holds something other than a central "
+                             "record after " + std::to_string(starts.size()) + " records");
+        const std::uint8_t* p = &central[at];
+        const std::size_t length = CentralHeaderLength + GetLe16(p + 28) + GetLe16(p + 30) + GetLe16(p + 32);
+        if (at + length > central.size())
+            throw InputError(in.Name() + " is damaged: central record " + std::to_string(starts.size() + 1) +
+                             " runs past the central directory");
+        starts.push_back(at);
+        at += length;
+    }
+    if (starts.size() > MaxEntries)
+        throw InputError("cannot pack " + in.Name() + ": its central directory holds " + std::to_string(starts.size()) +
+                         " entries, but its end record counts " + std::to_string(counted) +
+                         " (the count wrapped past 65535; so many entries need Zip64 records, which the stub "
+                         "cannot read)");
+    if (starts.size() != counted)
+        throw InputError(in.Name() + " is damaged: its end record counts " + std::to_string(counted) +
+                         (counted == 1 ? " entry" : " entries") + ", but its central directory holds " +
+                         std::to_string(starts.size()));
+    return starts;
 }
 
 }  // namespace
@@ -109,17 +141,12 @@ ZipSource ReadZip(InputFile& in) {
     ZipSource source;
     source.comment = end.comment;
     std::vector<std::string> problems;
+    std::vector<std::string> names;  // as decoded, one per record
+    std::vector<std::string> utf8Lookalikes;
     const std::vector<std::uint8_t> central = in.ReadAt(centralStart, end.centralLength);
-    std::size_t at = 0;
-    for (unsigned index = 0; index < end.entries; ++index) {
-        if (at + CentralHeaderLength > central.size() || GetLe32(&central[at]) != CentralSignature)
-            throw InputError(in.Name() + " is damaged: its central directory ends after " + std::to_string(index) +
-                             " of " + std::to_string(end.entries) + " entries");
+    for (const std::size_t at : CentralRecords(in, central, end.entries)) {
         const std::uint8_t* p = &central[at];
         const std::size_t nameLength = GetLe16(p + 28), extraLength = GetLe16(p + 30), commentLength = GetLe16(p + 32);
-        if (at + CentralHeaderLength + nameLength + extraLength + commentLength > central.size())
-            throw InputError(in.Name() + " is damaged: central record " + std::to_string(index + 1) +
-                             " runs past the central directory");
         ZipSourceEntry item;
         ArchiveEntry& entry = item.entry;
         entry.versionMadeBy = GetLe16(p + 4);
@@ -133,15 +160,20 @@ ZipSource ReadZip(InputFile& in) {
         entry.externalAttributes = GetLe32(p + 38);
         const std::uint32_t localOffset = GetLe32(p + 42);
         const char* text = reinterpret_cast<const char*>(p + CentralHeaderLength);
-        entry.name.assign(text, nameLength);
+        const std::string storedName(text, nameLength);
         entry.centralExtra.assign(p + CentralHeaderLength + nameLength,
                                   p + CentralHeaderLength + nameLength + extraLength);
-        entry.comment.assign(text + nameLength + extraLength, commentLength);
-        at += CentralHeaderLength + nameLength + extraLength + commentLength;
+        const DecodedName name = DecodeEntryName(storedName, centralFlags, entry.centralExtra);
+        entry.name = name.text;
+        entry.comment =
+            DecodeEntryComment(std::string(text + nameLength + extraLength, commentLength), centralFlags,
+                               entry.centralExtra);
+        names.push_back(entry.name);
+        if (name.fromCodePage && IsUtf8(storedName)) utf8Lookalikes.push_back(storedName);
 
         const std::string label = "entry \"" + Shown(entry.name) + "\": ";
         std::string problem = CentralProblem(centralFlags, entry.method, entry.compressedSize,
-                                             entry.uncompressedSize, localOffset, entry.centralExtra, entry.name);
+                                             entry.uncompressedSize, localOffset, entry.centralExtra, name);
         if (!problem.empty()) {
             problems.push_back(label + problem);
             continue;
@@ -155,10 +187,15 @@ ZipSource ReadZip(InputFile& in) {
             problems.push_back(label + "its local header is missing or damaged");
             continue;
         }
-        const std::uint16_t localFlags = GetLe16(&local[6]);
+        const std::uint16_t localFlags = GetLe16(&local[6]), localMethod = GetLe16(&local[8]);
         const std::size_t localNameLength = GetLe16(&local[26]), localExtraLength = GetLe16(&local[28]);
-        entry.localExtra = in.ReadAt(localStart + LocalHeaderLength + localNameLength, localExtraLength);
         item.dataOffset = localStart + LocalHeaderLength + localNameLength + localExtraLength;
+        if (item.dataOffset > centralStart) {
+            problems.push_back(label + "its local header runs into the central directory (the archive is damaged)");
+            continue;
+        }
+        const std::vector<std::uint8_t> localName = in.ReadAt(localStart + LocalHeaderLength, localNameLength);
+        entry.localExtra = in.ReadAt(localStart + LocalHeaderLength + localNameLength, localExtraLength);
         if (HasExtraBlock(entry.localExtra, ExtraZip64)) {
             problems.push_back(label + "it uses Zip64 records or sizes, which the stub cannot read");
             continue;
@@ -170,6 +207,19 @@ ZipSource ReadZip(InputFile& in) {
         if ((localFlags ^ centralFlags) & FlagEncrypted) {
             problems.push_back(label + "its local and central records disagree on whether it is encrypted");
             continue;
+        }
+        if (localMethod != entry.method) {
+            problems.push_back(label + "its local header gives method " + std::to_string(localMethod) +
+                               ", its central record method " + std::to_string(entry.method));
+            continue;
+        }
+        const std::string storedLocalName(localName.begin(), localName.end());
+        if (storedLocalName != storedName) {
+            const DecodedName other = DecodeEntryName(storedLocalName, localFlags, entry.localExtra);
+            if (other.text != entry.name) {
+                problems.push_back(label + "its local header names it \"" + Shown(other.text) + "\"");
+                continue;
+            }
         }
         if (item.dataOffset + entry.compressedSize > centralStart) {
             problems.push_back(label + "its data runs into the central directory (the archive is damaged)");
@@ -186,24 +236,39 @@ ZipSource ReadZip(InputFile& in) {
         const bool encrypted = (localFlags & FlagEncrypted) != 0;
         if ((localFlags & FlagDescriptor) != 0 && !encrypted) entry.flags &= ~FlagDescriptor;
         entry.writeDescriptor = (entry.flags & FlagDescriptor) != 0;
+        // The name (and comment) go out in UTF-8, whatever form they came in.
+        MarkUtf8Texts(entry);
         source.archiveLength += LocalHeaderLength + entry.name.size() + entry.localExtra.size() +
                                 entry.compressedSize + (entry.writeDescriptor ? DescriptorLength : 0) +
                                 CentralHeaderLength + entry.name.size() + entry.centralExtra.size() +
                                 entry.comment.size();
         source.entries.push_back(std::move(item));
     }
+    for (const auto& [index, reason] : NameCollisions(names))
+        problems.push_back("entry \"" + Shown(names[index]) + "\": " + reason);
     if (!problems.empty()) {
         std::string message = "cannot pack " + in.Name() + ": the stub could not extract " +
                               (problems.size() == 1 ? "this entry:" : "these entries:");
         for (const std::string& problem : problems) message += "\n  " + problem;
+        if (std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.rfind("./", 0) == 0; }))
+            message += "\n(Names that begin with \"./\" come from archiving \".\"; archive the files and folders "
+                       "by their names instead.)";
         throw InputError(message);
     }
     if (source.entries.empty())
         throw InputError("cannot pack " + in.Name() + ": it holds no entries");
-    if (source.entries.size() > MaxEntries)
-        throw InputError("cannot pack " + in.Name() + ": " + std::to_string(source.entries.size()) +
-                         " entries are more than the " + std::to_string(MaxEntries) +
-                         " a ZIP without Zip64 records can list");
+    if (!utf8Lookalikes.empty()) {
+        // Info-ZIP's zip on Linux writes UTF-8 names without saying so; the
+        // stub, like the packer, can only take them as DOS names.
+        const std::string& first = utf8Lookalikes.front();
+        const bool one = utf8Lookalikes.size() == 1;
+        source.warnings.push_back(
+            std::to_string(utf8Lookalikes.size()) + (one ? " entry name has" : " entry names have") +
+            " no UTF-8 flag and " + (one ? "is" : "are") + " taken in code page 437, as DOS and Windows zippers "
+            "write names, though " + (one ? "it reads" : "they read") + " as UTF-8 (\"" + Shown(Cp437ToUtf8(first)) +
+            "\" would be \"" + Shown(first) + "\"); if the names are UTF-8, make the ZIP with a tool that flags "
+            "them, such as 7z or Python's zipfile");
+    }
     source.archiveLength += EndRecordLength + source.comment.size();
     return source;
 }

@@ -21,6 +21,7 @@ struct ZipSource {
     std::vector<ZipSourceEntry> entries;
     std::string comment;
     std::uint64_t archiveLength = 0;  // of the archive as it will be written
+    std::vector<std::string> warnings;
 };
 
 // Reads and checks the central directory and the local headers; throws an
