@@ -134,6 +134,18 @@ void ReportBadArchive(WalkStep step) {
     MessageBoxA(nullptr, text.c_str(), StartupCaption, MB_OK | MB_ICONHAND);
 }
 
+
+// Reads a name of `length` bytes at the current position. False: cut short.
+bool ReadName(String& name, std::uint16_t length) {
+    name.assign(length, '\0');
+    return length == 0 || ReadSelfImage(&name[0], length) == length;
+}
+
+// A local field agrees with the directory's; a streamed entry may leave it zero.
+bool Agrees(std::uint32_t local, std::uint32_t central, bool streamed) {
+    return local == central || (streamed && local == 0);
+}
+
 }  // namespace
 
 void StartWalk() {
@@ -156,14 +168,10 @@ WalkStep NextEntry() {
         return WalkDamaged;
     LocalEntryHeader central;
     ParseLocalEntryHeader(record + 2, central);  // the central fields from offset 6 match the local layout
-    const std::uint16_t commentLength = ReadLe16(record + 32);
     const std::uint32_t localOffset = ReadLe32(record + 42);
-    String name(central.nameLength, '\0');
-    if (central.nameLength != 0 && ReadSelfImage(&name[0], central.nameLength) != central.nameLength)
-        return WalkDamaged;
-    WalkName = name;
     WalkIndex = index;
-    NextCentral += CentralHeaderSize + central.nameLength + central.extraLength + commentLength;
+    if (!ReadName(WalkName, central.nameLength)) return WalkDamaged;
+    NextCentral += CentralHeaderSize + central.nameLength + central.extraLength + ReadLe16(record + 32);
     if (NextCentral > DirectoryEnd) return WalkDamaged;
     if (central.compressedSize == 0xFFFFFFFFu || central.uncompressedSize == 0xFFFFFFFFu ||
         localOffset == 0xFFFFFFFFu)
@@ -174,34 +182,31 @@ WalkStep NextEntry() {
     SeekArchive(static_cast<std::int32_t>(NextLocal), SeekFromStart);
     if (!ReadLocalEntry()) return WalkDamaged;
     LocalEntryHeader& local = CurrentHeader;
-    String localName(local.nameLength, '\0');
-    if (local.nameLength != 0 && ReadSelfImage(&localName[0], local.nameLength) != local.nameLength)
-        return WalkDamaged;
+    String localName;
     constexpr std::uint16_t ComparedFlags = FlagEncrypted | FlagDataDescriptor | 0x0800;
-    if (name != localName || local.method != central.method ||
+    if (!ReadName(localName, local.nameLength) || localName != WalkName || local.method != central.method ||
         ((local.flags ^ central.flags) & ComparedFlags) != 0)
         return WalkDamaged;
-    // Streamed entries leave sizes and CRC in the local header zero; any that
-    // are given must agree with the directory.
     const bool streamed = (local.flags & FlagDataDescriptor) != 0;
-    if ((local.crc32 != central.crc32 && !(streamed && local.crc32 == 0)) ||
-        (local.compressedSize != central.compressedSize && !(streamed && local.compressedSize == 0)) ||
-        (local.uncompressedSize != central.uncompressedSize && !(streamed && local.uncompressedSize == 0)))
+    if (!Agrees(local.crc32, central.crc32, streamed) ||
+        !Agrees(local.compressedSize, central.compressedSize, streamed) ||
+        !Agrees(local.uncompressedSize, central.uncompressedSize, streamed))
         return local.compressedSize == 0xFFFFFFFFu ? WalkZip64 : WalkDamaged;
     local.crc32 = central.crc32;
     local.compressedSize = central.compressedSize;
     local.uncompressedSize = central.uncompressedSize;
     RemainingInput = static_cast<std::int32_t>(central.compressedSize);
 
-    // The data, and any descriptor behind it, must end in front of the directory.
+    // The data, and any descriptor behind it, must end in front of the
+    // directory (which lies below 2 GiB, so no sum here overflows).
     const std::uint32_t extraStart = NextLocal + LocalHeaderSize + local.nameLength;
-    const std::uint64_t dataStart = static_cast<std::uint64_t>(extraStart) + local.extraLength;
-    const std::uint64_t dataEnd = dataStart + central.compressedSize;
-    if (dataEnd > DirectoryStart) return WalkDamaged;
-    const int descriptor = DescriptorLength(static_cast<std::uint32_t>(dataEnd), central);
-    if (descriptor < 0 || dataEnd + static_cast<unsigned>(descriptor) > DirectoryStart) return WalkDamaged;
-    NextLocal = static_cast<std::uint32_t>(dataEnd) + static_cast<unsigned>(descriptor);
-    WalkDataStart = static_cast<std::uint32_t>(dataStart);
+    const std::uint32_t dataStart = extraStart + local.extraLength;
+    if (dataStart > DirectoryStart || central.compressedSize > DirectoryStart - dataStart) return WalkDamaged;
+    const std::uint32_t dataEnd = dataStart + central.compressedSize;
+    const int descriptor = DescriptorLength(dataEnd, central);
+    if (descriptor < 0 || static_cast<std::uint32_t>(descriptor) > DirectoryStart - dataEnd) return WalkDamaged;
+    NextLocal = dataEnd + static_cast<std::uint32_t>(descriptor);
+    WalkDataStart = dataStart;
     WalkAttributes = ReadLe32(record + 38);
     SeekArchive(static_cast<std::int32_t>(extraStart), SeekFromStart);
     return WalkEntry;

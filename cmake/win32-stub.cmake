@@ -23,6 +23,9 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 #   -fno-use-cxa-atexit: static destructors go through atexit, which the
 #     stub maps onto its own exit handlers.
 #   -fno-ident: no compiler banner in the image.
+#   -mpreferred-stack-boundary=2: the 4-byte stack alignment that Win32
+#     guarantees anyway; nothing in the stub needs more (no SSE), so no
+#     function pads its frame to 16 bytes.
 #   -flto: the whole stub optimised as one unit, which drops the per-file
 #     copies of the string routines and inlines across files (about 3 KB).
 # No -fdata-sections: for this target GCC then puts zero-initialised variables
@@ -31,7 +34,7 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 target_compile_options(sfx_image PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} -Os -ffunction-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
-    -fno-use-cxa-atexit -fno-stack-protector -fno-ident -flto>)
+    -fno-use-cxa-atexit -fno-stack-protector -fno-ident -mpreferred-stack-boundary=2 -flto>)
 
 # The memory primitives must not be recognised as memcpy/memset loops and
 # compiled into calls to themselves; they stay out of the link-time

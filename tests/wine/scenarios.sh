@@ -293,7 +293,7 @@ click 3
 window "File List"
 click 1
 message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\Zeta.txt"
-message "$BROWSER" stop "$FAILURE"
+message "$BROWSER" stop "$FAILURE%N%Zeta.txt: cannot create the file"
 selected 301 5
 rmdir "$(winpath "$out")\\Zeta.txt"
 click 1
