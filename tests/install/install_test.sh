@@ -106,8 +106,8 @@ case_no_stub_names_every_place() {
 
   # label | $KOVARIN_SFX_STUB | what the message must name
   local rows=(
-    "variable unset||\$KOVARIN_SFX_STUB: not set"
-    "variable names nothing|$scratch/gone.exe|$scratch/gone.exe (named by \$KOVARIN_SFX_STUB): not there"
+    "variable unset||\$KOVARIN_SFX_STUB is not set"
+    "variable names nothing|$scratch/gone.exe|$scratch/gone.exe is not there (named by \$KOVARIN_SFX_STUB)"
   )
   local row label named expected status
   for row in "${rows[@]}"; do
@@ -117,8 +117,8 @@ case_no_stub_names_every_place() {
       2>"$scratch/err" || status=$?
     [ "$status" = 2 ] || fail "$label: exit code $status, not 2"
     local part
-    for part in "no stub sfx.exe found" "$scratch/alone/sfx.exe (beside mksfx): not there" \
-      "$scratch/share/kovarin-sfx/sfx.exe (the install's data folder): not there" "$expected" "--stub FILE"; do
+    for part in "no stub sfx.exe found" "$scratch/alone/sfx.exe is not there (beside mksfx)" \
+      "$scratch/share/kovarin-sfx/sfx.exe is not there (the install's data folder)" "$expected" "--stub FILE"; do
       grep -qF -- "$part" "$scratch/err" || { cat "$scratch/err"; fail "$label: the message lacks \"$part\""; }
     done
     [ ! -e "$scratch/out.exe" ] || fail "$label: an output was left behind"

@@ -24,10 +24,12 @@ trap cleanup EXIT
 passed=0
 failed=0
 check() {  # check NAME FUNCTION: one behaviour, any failing step fails it; its output is shown then
-  local name=$1 status=0
+  local name=$1 status
   shift
-  # Not in a condition, where errexit would not hold inside the subshell.
-  (set -e; "$@") >"$scratch/check.log" 2>&1 || status=$?
+  # Not part of a condition or an || list, where errexit would not hold
+  # inside the subshell.
+  (set -e; "$@") >"$scratch/check.log" 2>&1
+  status=$?
   if [ "$status" = 0 ]; then
     passed=$((passed + 1))
     echo "ok      $name"
@@ -106,7 +108,7 @@ LIST
 
 tarball_mksfx_needs_no_library() {
   local tool=$scratch/unpacked/$linux/bin/mksfx
-  ldd "$tool" >"$scratch/ldd.txt" 2>&1
+  ldd "$tool" >"$scratch/ldd.txt" 2>&1 || true  # exit code 1 for a static program
   cat "$scratch/ldd.txt"
   grep -q 'not a dynamic executable' "$scratch/ldd.txt" ||
     ! grep -vE '^\s*(linux-vdso\.so|libc\.so\.6|/lib64/ld-linux-x86-64\.so)' "$scratch/ldd.txt"

@@ -52,7 +52,7 @@ Lookup FindStub(const std::optional<std::string>& given, const char* argv0) {
             lookup.found = path;
             return true;
         }
-        lookup.looked += "\n  " + path.string() + " (" + what + "): not there";
+        lookup.looked += "\n  " + path.string() + " is not there (" + what + ")";
         return false;
     };
     const fs::path folder = ToolFolder(argv0);
@@ -65,7 +65,7 @@ Lookup FindStub(const std::optional<std::string>& given, const char* argv0) {
 #endif
     const char* named = std::getenv(StubVariable);
     if (named == nullptr || *named == '\0') {
-        lookup.looked += std::string("\n  $") + StubVariable + ": not set";
+        lookup.looked += std::string("\n  $") + StubVariable + " is not set";
         return lookup;
     }
     tryPlace(named, std::string("named by $") + StubVariable);
