@@ -99,6 +99,8 @@ std::vector<Refusal> Refusals() {
          {"holds 65537 entries, but its end record counts 1", "wrapped past 65535"}},
         {"EntryCountShortOfTheDirectory", MakeZip + "miscounted in.zip", "",
          {"is damaged: its end record counts 1 entry, but its central directory holds 2"}},
+        {"CommentHoldsAnEndRecordSignature", MakeZip + "comment-signature in.zip", "",
+         {"its archive comment holds the signature of an end record"}},
         {"LocalHeaderNamesAnotherFile", MakeZip + "local-name in.zip", "",
          {"entry \"readme.txt\": its local header names it \"setup.exe\""}},
         {"LocalHeaderGivesAnotherMethod", MakeZip + "local-method in.zip", "",

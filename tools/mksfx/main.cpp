@@ -136,7 +136,7 @@ fs::path ToolFolder(const char* argv0) {
 }
 
 std::vector<std::uint8_t> ReadStub(const std::optional<std::string>& given, const char* argv0) {
-    const fs::path path = given ? fs::path(*given) : ToolFolder(argv0) / "sfx.exe";
+    const fs::path path = given ? PathFromUtf8(*given) : ToolFolder(argv0) / "sfx.exe";
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         throw InputError("the stub " + path.string() + " is not there" +
