@@ -72,7 +72,7 @@ inline void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 // One entry as it goes into the output: the fields of its local and central
 // records. Sizes and CRC are the real ones, never left to a data descriptor.
 struct ArchiveEntry {
-    std::string name;
+    std::string name;  // UTF-8, as is the comment
     std::uint16_t versionMadeBy = VersionDeflate;
     std::uint16_t versionNeeded = VersionDeflate;
     std::uint16_t flags = 0;
