@@ -28,6 +28,7 @@ command-line archiver makes on request.
     make_zip.py padded OUT              four zero bytes between the two entries
     make_zip.py reordered OUT           the central directory lists the entries in
                                         the other order than they lie
+    make_zip.py comment-signature OUT   an archive comment that holds an end record
 """
 import io
 import os
@@ -179,6 +180,10 @@ def main(kind, out, *rest):
         raw_zip(out, [{"name": b"a.txt", "data": b"a\n"}, {"name": b"b.txt", "data": b"b\n"}], padding=b"\0" * 4)
     elif kind == "reordered":
         raw_zip(out, [{"name": b"a.txt", "data": b"a\n"}, {"name": b"b.txt", "data": b"b\n"}], order=[1, 0])
+    elif kind == "comment-signature":
+        with zipfile.ZipFile(out, "w") as archive:
+            archive.writestr("a.txt", b"a\n")
+            archive.comment = b"made by PK\x05\x06 tools"
     else:
         sys.exit("unknown kind " + kind)
 

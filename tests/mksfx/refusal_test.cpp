@@ -99,6 +99,8 @@ std::vector<Refusal> Refusals() {
          {"holds 65537 entries, but its end record counts 1", "wrapped past 65535"}},
         {"EntryCountShortOfTheDirectory", MakeZip + "miscounted in.zip", "",
          {"is damaged: its end record counts 1 entry, but its central directory holds 2"}},
+        {"CommentHoldsAnEndRecordSignature", MakeZip + "comment-signature in.zip", "",
+         {"its archive comment holds the signature of an end record"}},
         {"LocalHeaderNamesAnotherFile", MakeZip + "local-name in.zip", "",
          {"entry \"readme.txt\": its local header names it \"setup.exe\""}},
         {"LocalHeaderGivesAnotherMethod", MakeZip + "local-method in.zip", "",
@@ -235,7 +237,7 @@ TEST(DefaultStub, IsTheSfxExeBesideTheTool) {
 
     const Outcome without = Shell(pack);
     EXPECT_EQ(without.exitCode, 2);
-    EXPECT_NE(without.err.find("bin/sfx.exe (beside mksfx): not there"), std::string::npos) << without.err;
+    EXPECT_NE(without.err.find("bin/sfx.exe is not there"), std::string::npos) << without.err;
     EXPECT_NE(without.err.find("--stub"), std::string::npos) << without.err;
 
     ASSERT_EQ(Shell("cp " + Quoted(StandInStub()) + " " + Quoted(scratch / "bin/sfx.exe")).exitCode, 0);

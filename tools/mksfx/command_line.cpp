@@ -1,8 +1,9 @@
 #include "command_line.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
+// windows.h first: shellapi.h relies on its definitions.
 #include <windows.h>
+#include <shellapi.h>
 #endif
 
 namespace mksfx {

@@ -151,7 +151,9 @@ std::vector<std::pair<std::size_t, std::string>> NameCollisions(const std::vecto
             if (names[i] == names[other]) reason = "the archive holds an earlier entry of the same name";
             else if (folder) reason = "it names a folder where " + otherName + " is a file";
             else if (IsFolderName(names[other])) reason = "it names a file where " + otherName + " is a folder";
-            else reason = "Windows takes it for the same file as " + otherName + ", as letter case does not count there";
+            else if (UpperCase(names[i]) == UpperCase(names[other]))
+                reason = "Windows takes it for the same file as " + otherName + ", as letter case does not count there";
+            else reason = "Windows takes it for the same file as " + otherName;
             collisions.emplace_back(i, reason);
             continue;
         }

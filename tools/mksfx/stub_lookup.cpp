@@ -43,7 +43,7 @@ struct Lookup {
 Lookup FindStub(const std::optional<std::string>& given, const char* argv0) {
     Lookup lookup;
     if (given) {
-        lookup.found = fs::path(*given);
+        lookup.found = PathFromUtf8(*given);
         return lookup;
     }
     auto tryPlace = [&](const fs::path& path, const std::string& what) {

@@ -49,7 +49,9 @@ constexpr std::uint32_t DosArchive = 0x20;
 // The stub keeps file positions in 32-bit signed values.
 constexpr std::uint64_t MaxSelfImageSize = 0x7FFFFFFFu;
 constexpr unsigned MaxEntryNameLength = 255;
-constexpr std::size_t MaxEntries = 0xFFFF;
+// The end record's 16-bit count; 0xFFFF there means "see the Zip64 record",
+// so an output without Zip64 records holds one entry fewer.
+constexpr std::size_t MaxEntries = 0xFFFE;
 
 inline std::uint16_t GetLe16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -70,7 +72,7 @@ inline void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 // One entry as it goes into the output: the fields of its local and central
 // records. Sizes and CRC are the real ones, never left to a data descriptor.
 struct ArchiveEntry {
-    std::string name;
+    std::string name;  // UTF-8, as is the comment
     std::uint16_t versionMadeBy = VersionDeflate;
     std::uint16_t versionNeeded = VersionDeflate;
     std::uint16_t flags = 0;

@@ -109,7 +109,7 @@ std::vector<std::size_t> CentralRecords(const InputFile& in, const std::vector<s
         starts.push_back(at);
         at += length;
     }
-    if (starts.size() > MaxEntries)
+    if (starts.size() > 0xFFFF)
         throw InputError("cannot pack " + in.Name() + ": its central directory holds " + std::to_string(starts.size()) +
                          " entries, but its end record counts " + std::to_string(counted) +
                          " (the count wrapped past 65535; so many entries need Zip64 records, which the stub "
@@ -130,6 +130,11 @@ ZipSource ReadZip(InputFile& in) {
         throw InputError(in.Name() + " uses Zip64 end records, which the stub cannot read");
     if (end.entries == Escape16 || end.centralLength == Escape32 || end.centralOffset == Escape32)
         throw InputError(in.Name() + " uses Zip64 end records, which the stub cannot read");
+    // Readers find the end record from the back: one inside the comment
+    // would be taken for the real one.
+    if (end.comment.find("PK\x05\x06") != std::string::npos)
+        throw InputError("cannot pack " + in.Name() + ": its archive comment holds the signature of an end record, "
+                         "which readers would take for the real one");
     if (end.disk != 0 || end.centralDisk != 0 || end.entriesHere != end.entries)
         throw InputError(in.Name() + " is one part of a split archive; join the parts into one ZIP first");
     if (static_cast<std::uint64_t>(end.centralOffset) + end.centralLength > end.position)

@@ -1,7 +1,8 @@
 #pragma once
 // Taking an existing ZIP: every entry is checked against what the stub can
 // extract, and the entries are copied with their real sizes and CRC-32 in
-// the local headers, whatever form the writing tool left them in.
+// the local headers and their names in UTF-8, whatever form the writing
+// tool left them in.
 #include <filesystem>
 #include <string>
 #include <vector>
