@@ -19,8 +19,9 @@ thread_local DWORD LastError = 0;
 
 // Reads and writes go through the handle's own position (pread/pwrite), so
 // a move is never a system call; a handle opened only for reading also keeps
-// a read-ahead buffer, which makes the many small header reads of a walk
-// cheap, as the file cache does on Windows.
+// two read-ahead buffers, which make the many small header reads of a walk
+// cheap, as the file cache does on Windows. Two, because the walk goes back
+// and forth between the local entries and the central directory.
 struct FileObject {
     int fd;
     DWORD access;
@@ -28,8 +29,9 @@ struct FileObject {
     dev_t device;
     ino_t inode;
     off_t position;
-    std::vector<char> readAhead;  // bytes of the file from readAheadStart on
-    off_t readAheadStart;
+    std::vector<char> readAhead[2];  // bytes of the file from readAheadStart on
+    off_t readAheadStart[2];
+    int lastUsed;  // the buffer that served the last read; the other is refilled
 };
 
 constexpr std::size_t ReadAheadSize = 64 * 1024;
@@ -148,7 +150,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    FileObject* file = new FileObject{fd, desiredAccess, shareMode, info.st_dev, info.st_ino, 0, {}, 0};
+    FileObject* file = new FileObject{fd, desiredAccess, shareMode, info.st_dev, info.st_ino, 0, {}, {0, 0}, 0};
     OpenFiles.push_back(file);
     LastError = (exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS))
                     ? ERROR_ALREADY_EXISTS
@@ -158,11 +160,11 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
 
 namespace {
 
-// Reads at the file's position; false on a failure (errno set).
-bool ReadAt(FileObject& file, char* buffer, DWORD count, DWORD& total) {
+// Reads at `at`; false on a failure (errno set).
+bool ReadAt(int fd, off_t at, char* buffer, DWORD count, DWORD& total) {
     total = 0;
     while (total < count) {
-        const ssize_t n = pread(file.fd, buffer + total, count - total, file.position + total);
+        const ssize_t n = pread(fd, buffer + total, count - total, at + total);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -173,35 +175,39 @@ bool ReadAt(FileObject& file, char* buffer, DWORD count, DWORD& total) {
     return true;
 }
 
-// Serves a read of a read-only handle from its read-ahead buffer.
+// Serves a read of a read-only handle from its read-ahead buffers.
 bool ReadBuffered(FileObject& file, char* buffer, DWORD count, DWORD& total) {
     total = 0;
     while (total < count) {
         const off_t at = file.position + total;
-        const off_t bufferEnd = file.readAheadStart + static_cast<off_t>(file.readAhead.size());
-        if (at >= file.readAheadStart && at < bufferEnd) {
-            const std::size_t offset = static_cast<std::size_t>(at - file.readAheadStart);
-            const DWORD n = static_cast<DWORD>(std::min<std::size_t>(count - total, file.readAhead.size() - offset));
-            std::memcpy(buffer + total, file.readAhead.data() + offset, n);
+        bool served = false;
+        for (int b = 0; b < 2 && !served; ++b) {
+            const std::vector<char>& ahead = file.readAhead[b];
+            const off_t start = file.readAheadStart[b];
+            if (at < start || at >= start + static_cast<off_t>(ahead.size())) continue;
+            const std::size_t offset = static_cast<std::size_t>(at - start);
+            const DWORD n = static_cast<DWORD>(std::min<std::size_t>(count - total, ahead.size() - offset));
+            std::memcpy(buffer + total, ahead.data() + offset, n);
             total += n;
-            continue;
+            file.lastUsed = b;
+            served = true;
         }
+        if (served) continue;
         if (count - total >= ReadAheadSize) {
             // A large read goes straight to the caller's buffer.
-            FileObject direct = file;
-            direct.position = at;
             DWORD n = 0;
-            const bool ok = ReadAt(direct, buffer + total, count - total, n);
+            const bool ok = ReadAt(file.fd, at, buffer + total, count - total, n);
             total += n;
             return ok;
         }
-        file.readAhead.resize(ReadAheadSize);
-        file.readAheadStart = at;
-        FileObject fill = file;
-        fill.position = at;
+        const int b = 1 - file.lastUsed;
+        std::vector<char>& ahead = file.readAhead[b];
+        ahead.resize(ReadAheadSize);
+        file.readAheadStart[b] = at;
         DWORD n = 0;
-        const bool ok = ReadAt(fill, file.readAhead.data(), ReadAheadSize, n);
-        file.readAhead.resize(n);
+        const bool ok = ReadAt(file.fd, at, ahead.data(), ReadAheadSize, n);
+        ahead.resize(n);
+        file.lastUsed = b;
         if (!ok) return false;
         if (n == 0) break;
     }
@@ -219,7 +225,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
     }
     DWORD total = 0;
     const bool ok = (file->access & GENERIC_WRITE)
-                        ? ReadAt(*file, static_cast<char*>(buffer), bytesToRead, total)
+                        ? ReadAt(file->fd, file->position, static_cast<char*>(buffer), bytesToRead, total)
                         : ReadBuffered(*file, static_cast<char*>(buffer), bytesToRead, total);
     file->position += total;
     if (bytesRead) *bytesRead = total;
@@ -251,7 +257,8 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
         total += static_cast<DWORD>(n);
     }
     file->position += total;
-    file->readAhead.clear();
+    file->readAhead[0].clear();
+    file->readAhead[1].clear();
     if (bytesWritten) *bytesWritten = total;
     return TRUE;
 }
