@@ -29,7 +29,8 @@
 //   selected ID INDEX...        exactly these rows are selected (none: empty)
 //   select ID INDEX 0|1         select or deselect one row
 //   message CAPTION ICON TEXT   a message box with this caption, icon (none,
-//                               stop, exclamation, information) and text; OK
+//                               stop, exclamation, information; any: not
+//                               looked at) and text; OK
 //   closes                      the current dialog closes
 //   rmdir FOLDER                remove an (empty) folder
 //   no-message                  no message box is open (after a pause)
@@ -294,11 +295,15 @@ void AnswerMessage(const std::string& caption, const std::string& icon, const st
             Fail("no message box " + Quote(caption) + " " + Quote(text) + "; visible:" + VisibleWindows());
         Sleep(PollMs);
     }
-    Sleep(200);  // until it is painted: its icon is read from the screen
     const std::string shown = WindowText(GetDlgItem(box, 0xFFFF));
     if (shown != text) Fail("message box text " + Quote(shown) + ", expected " + Quote(text));
-    const std::string shownIcon = BoxIcon(box);
-    if (shownIcon != icon) Fail("message box icon " + shownIcon + ", expected " + icon);
+    // The icon is read from the screen, pixel by pixel: a benchmark leaves it
+    // alone, so that its CPU times are the SFX's.
+    if (icon != "any") {
+        Sleep(200);  // until the box is painted
+        const std::string shownIcon = BoxIcon(box);
+        if (shownIcon != icon) Fail("message box icon " + shownIcon + ", expected " + icon);
+    }
     if (GetDlgItem(box, IDCANCEL) != nullptr && IsWindowVisible(GetDlgItem(box, IDCANCEL)))
         Fail("the message box has more than an OK button");
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
