@@ -5,6 +5,7 @@
 #include "archive/directory.h"
 #include "archive/entry_names.h"
 #include "archive/extract_state.h"
+#include "archive/output_file.h"
 #include "archive/paths.h"
 #include "archive/records.h"
 #include "archive/selection.h"
@@ -50,12 +51,20 @@ void ShowMessage(const char* text, const String& path, UINT icon) {
     ShowMessage(message.c_str(), icon);
 }
 
-// Puts the entry name into the progress field and lets one waiting window
-// message through, so the dialog can repaint.
+// Puts the entry name into the progress field and lets the waiting window
+// messages through, so the dialog repaints and answers. Both happen every
+// ProgressInterval at most: a repaint of the field costs more than writing a
+// small file, and even asking for messages is a call to the Wine server.
+DWORD ProgressShownAt;
+constexpr DWORD ProgressInterval = 100;  // milliseconds
+
 void ShowProgress(HWND dialog, const String& name) {
+    const DWORD now = GetTickCount();
+    if (now - ProgressShownAt < ProgressInterval) return;
+    ProgressShownAt = now;
     SendMessageA(GetDlgItem(dialog, ProgressFieldId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
     MSG message;
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
@@ -139,27 +148,16 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     }
     if (name.back() == '/' || name.back() == '\\') return ExtractFolderEntry(list, target);
 
-    if (PathExists(target)) {
-        if (!OverwriteExisting) {
-            DeselectCurrent(list);
-            return EntryOutcome::Next;
-        }
-    } else {
-        const String parent = ParentPath(target);
-        CreateFolderChain(parent);
-        String folder(parent);
-        if (!PathExists(folder)) {
-            ShowMessage("Error in directory ", parent, MB_ICONEXCLAMATION);
+    switch (CreateOutputFile(target, OverwriteExisting)) {
+        case OutputFileOutcome::Created: break;
+        case OutputFileOutcome::Kept: DeselectCurrent(list); return EntryOutcome::Next;
+        case OutputFileOutcome::NoFolder:
+            ShowMessage("Error in directory ", ParentPath(target), MB_ICONEXCLAMATION);
             return EntryOutcome::EndWalk;
-        }
-    }
-
-    OutputHandle = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (OutputHandle == INVALID_HANDLE_VALUE) {
-        ShowMessage("Cannot open file ", target, MB_ICONEXCLAMATION);
-        NoteFailure(name, "cannot create the file");
-        return EntryOutcome::Next;
+        case OutputFileOutcome::Refused:
+            ShowMessage("Cannot open file ", target, MB_ICONEXCLAMATION);
+            NoteFailure(name, "cannot create the file");
+            return EntryOutcome::Next;
     }
     EntryOutput output(target);
     MarkWritten(WalkIndex);
@@ -215,6 +213,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
     ResetCurrentRow();
     if (listMode) Clear(list);
     StartWrittenSet();
+    RowsByEntry rows(list);
 
     StartWalk();
     WalkStep step;
@@ -231,8 +230,8 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
 
         EntryOutcome outcome = EntryOutcome::Next;
         if (listMode) {
-            AddName(list, name);
-        } else if (IsNameSelected(list, name)) {
+            AddName(list, name, WalkIndex);
+        } else if (rows.IsEntrySelected(WalkIndex)) {
             // Everything that can refuse the entry is checked before a password
             // is asked or a file is touched.
             entryVerdict = true;

@@ -2,7 +2,6 @@
 #include "archive/paths.h"
 
 #include "platform/platform.h"
-#include "runtime/heap.h"
 
 namespace {
 
@@ -25,26 +24,16 @@ char* ToBackslashes(char* text) {
 }
 
 bool PathExists(char* text) {
+    // The name is asked for directly: a search, even for a plain name, makes
+    // Wine read the whole folder, which made each file cost time in
+    // proportion to the files already in its folder. Windows takes "/" and
+    // "\" alike, so a folder's text is tested as it stands.
     const std::uint16_t n = TextLength(text);
-    HANDLE search;
-    WIN32_FIND_DATAA found;
     if (n >= 1 && text[n - 1] == '\\') {
-        // A folder: it exists when its listing yields something ("." at least).
-        HeapBlock pattern(static_cast<std::size_t>(n) + 4);
-        char* p = pattern.text();
-        for (std::uint16_t i = 0; i < n; ++i) p[i] = text[i];
-        p[n] = '*';
-        p[n + 1] = '.';
-        p[n + 2] = '*';
-        p[n + 3] = '\0';
-        ToBackslashes(p);
-        search = FindFirstFileA(p, &found);
-    } else {
-        search = FindFirstFileA(ToBackslashes(text), &found);
+        const DWORD attributes = GetFileAttributesA(text);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
+    return GetFileAttributesA(ToBackslashes(text)) != INVALID_FILE_ATTRIBUTES;
 }
 
 String TextFromBuffer(const char* buffer, std::uint16_t count) {

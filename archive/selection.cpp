@@ -1,12 +1,16 @@
 // The SelectionList over a list-box control (sorted, multiple selection).
 #include "archive/selection.h"
 
+#include "runtime/heap.h"
+
 int CurrentRow = -1;
 
 void Clear(HWND list) { SendMessageA(list, LB_RESETCONTENT, 0, 0); }
 
-void AddName(HWND list, const String& name) {
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+void AddName(HWND list, const String& name, int entry) {
+    const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    // A row the control refused is simply absent: its entry reads as not selected.
+    if (row >= 0) SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), entry);
 }
 
 int Count(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
@@ -15,26 +19,30 @@ void SelectAll(HWND list) { SendMessageA(list, LB_SETSEL, TRUE, -1); }
 
 void ResetCurrentRow() { CurrentRow = -1; }
 
-bool IsNameSelected(HWND list, const String& name) {
-    // Searching on from the last hit maps equal names to successive rows and
-    // makes an archive stored in sorted order hit at the first step. Names that
-    // differ only in case share rows in no fixed order: the search goes on
-    // past rows already done, so no entry is skipped for an earlier one's row.
-    const int first = static_cast<int>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(CurrentRow),
-                                                    reinterpret_cast<LPARAM>(name.c_str())));
-    CurrentRow = first < 0 ? -1 : first;
-    while (CurrentRow >= 0 && SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(CurrentRow), 0) <= 0) {
-        const int next = static_cast<int>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(CurrentRow),
-                                                       reinterpret_cast<LPARAM>(name.c_str())));
-        if (next == first || next < 0) return false;
-        CurrentRow = next;
-    }
-    return CurrentRow >= 0;
-}
-
 void DeselectCurrent(HWND list) { SendMessageA(list, LB_SETSEL, FALSE, CurrentRow); }
 
 int CountSelected(HWND list) {
     const LRESULT count = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
     return count > 0 ? static_cast<int>(count) : 0;
+}
+
+RowsByEntry::RowsByEntry(HWND list) : list_(list), rows_(nullptr), count_(0) {
+    const int rows = Count(list);
+    for (int row = 0; row < rows; ++row) {
+        const int entry = static_cast<int>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+        if (entry >= count_) count_ = entry + 1;
+    }
+    rows_ = static_cast<int*>(GetMem(static_cast<std::size_t>(count_) * sizeof(int)));
+    for (int entry = 0; entry < count_; ++entry) rows_[entry] = -1;
+    for (int row = 0; row < rows; ++row) {
+        const int entry = static_cast<int>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+        if (entry >= 0) rows_[entry] = row;
+    }
+}
+
+RowsByEntry::~RowsByEntry() { FreeMem(rows_); }
+
+bool RowsByEntry::IsEntrySelected(int entry) {
+    CurrentRow = entry >= 0 && entry < count_ ? rows_[entry] : -1;
+    return SendMessageA(list_, LB_GETSEL, static_cast<WPARAM>(CurrentRow), 0) > 0;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The SelectionList over a sorted, multiple-selection list-box control: every
-// operation is one message to the control.
+// operation is one message to the control. Each row carries, as its item
+// data, the position in the walk of the entry that added it, so an extract
+// pass finds an entry's row by that position instead of searching the list
+// by name (a list box searches row by row, which made every entry cost time
+// in proportion to the whole list).
 #include "platform/platform.h"
 #include "runtime/string.h"
 
@@ -8,10 +12,29 @@
 extern int CurrentRow;
 
 void Clear(HWND list);
-void AddName(HWND list, const String& name);
+// Adds the name of the entry at position `entry` of the walk.
+void AddName(HWND list, const String& name, int entry);
 int Count(HWND list);
 void SelectAll(HWND list);
 void ResetCurrentRow();
-bool IsNameSelected(HWND list, const String& name);
 void DeselectCurrent(HWND list);
 int CountSelected(HWND list);
+
+// The rows of a list by entry position, read from the list once at the start
+// of an extract pass and released with the pass.
+class RowsByEntry {
+public:
+    explicit RowsByEntry(HWND list);
+    ~RowsByEntry();
+    RowsByEntry(const RowsByEntry&) = delete;
+    RowsByEntry& operator=(const RowsByEntry&) = delete;
+
+    // True when the entry at position `entry` has a row and it is selected.
+    // The CurrentRow becomes that row, or -1 when the entry has none.
+    bool IsEntrySelected(int entry);
+
+private:
+    HWND list_;
+    int* rows_;  // row by entry position, -1 for none
+    int count_;
+};

@@ -34,7 +34,7 @@ std::size_t FirstRowAfter(const SelectionRows& list, const char* name, bool orEq
 
 int InsertRow(SelectionRows& list, const char* name) {
     const std::size_t at = FirstRowAfter(list, name, false);
-    list.rows.insert(list.rows.begin() + static_cast<std::ptrdiff_t>(at), new SelectionRow{name, false});
+    list.rows.insert(list.rows.begin() + static_cast<std::ptrdiff_t>(at), new SelectionRow{name, false, 0});
     return static_cast<int>(at);
 }
 

@@ -8,6 +8,7 @@
 struct SelectionRow {
     std::string name;
     bool selected;
+    long data;  // the list box's item data
 };
 
 // Rows are held by plain pointers, so an insertion moves pointers in one

@@ -114,7 +114,7 @@ LRESULT ListMessage(Window* list, UINT message, WPARAM wParam, LPARAM lParam) {
             const char* name = reinterpret_cast<const char*>(lParam);
             if (name == nullptr) return LB_ERR;
             if (list->style & ListSort) return InsertRow(rows, name);
-            rows.rows.push_back(new SelectionRow{name, false});
+            rows.rows.push_back(new SelectionRow{name, false, 0});
             return count;
         }
         case LB_RESETCONTENT:
@@ -126,6 +126,13 @@ LRESULT ListMessage(Window* list, UINT message, WPARAM wParam, LPARAM lParam) {
         case LB_GETSEL:
             if (row < 0 || row >= count) return LB_ERR;
             return rows.rows[static_cast<std::size_t>(row)]->selected ? 1 : 0;
+        case LB_SETITEMDATA:
+            if (row < 0 || row >= count) return LB_ERR;
+            rows.rows[static_cast<std::size_t>(row)]->data = static_cast<long>(lParam);
+            return TRUE;
+        case LB_GETITEMDATA:
+            if (row < 0 || row >= count) return LB_ERR;
+            return rows.rows[static_cast<std::size_t>(row)]->data;
         case LB_GETTEXT:
             if (row < 0 || row >= count) return LB_ERR;
             return CopyText(rows.rows[static_cast<std::size_t>(row)]->name, reinterpret_cast<char*>(lParam),

@@ -179,6 +179,8 @@ BOOL FileTimeToDosDateTime(const FILETIME* fileTime, WORD* fatDate, WORD* fatTim
 // Local time is the process's time zone (TZ).
 BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
+// Milliseconds of a monotonic clock; wraps like Windows' after 49.7 days.
+DWORD GetTickCount();
 
 // ----------------------------------------------------------- process, heap --
 HANDLE GetProcessHeap();
@@ -209,6 +211,8 @@ BOOL FreeLibrary(HMODULE module);
 #define LB_GETTEXTLEN 0x018A
 #define LB_GETCOUNT 0x018B
 #define LB_GETSELCOUNT 0x0190
+#define LB_GETITEMDATA 0x0199
+#define LB_SETITEMDATA 0x019A
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)

@@ -2,14 +2,18 @@
 # Whole-process extraction benchmark: sfx-extract (the stub's own code)
 # against unzip and 7-Zip on the same archives, in one run.
 #
-#   tests/bench/extract_bench.sh [RUNS]
+#   tests/bench/extract_bench.sh [RUNS] [ARCHIVE...]   (ARCHIVE: text, binary, small; all by default)
 #
 # Prints a Markdown table: the best of RUNS wall-clock times per tool and
 # archive, the ratios to unzip and 7-Zip (below 1.00: we are faster), and the
-# peak memory of sfx-extract above its own baseline on an empty archive.
+# peak memory of sfx-extract above its own baseline on an empty archive; then
+# the ratio to unzip on many small files alone, the figure to keep at or below 0.8.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 RUNS=${1:-5}
+shift || true
+CORPORA=("$@")
+[ ${#CORPORA[@]} -gt 0 ] || CORPORA=(text binary small)
 EXTRACT=dist/sfx-extract
 [ -x "$EXTRACT" ] || { echo "build first: scripts/build.sh" >&2; exit 2; }
 command -v 7z >/dev/null || { echo "7z is missing: scripts/setup.sh" >&2; exit 2; }
@@ -77,7 +81,7 @@ peak_kib() { rm -rf "$WORK/out"; mkdir -p "$WORK/out"; /usr/bin/time -f %M "$@" 
 baseline=$(peak_kib "$EXTRACT" "$WORK/none.exe" "$WORK/out")
 echo "| archive | size | sfx-extract | unzip | 7z x | ratio to unzip | ratio to 7z | peak memory above baseline |"
 echo "|---|---|---|---|---|---|---|---|"
-for corpus in text binary small; do
+for corpus in "${CORPORA[@]}"; do
   ours=$(best_time "$EXTRACT" "$WORK/$corpus.exe" "$WORK/out")
   unz=$(best_time unzip -q -o "$WORK/$corpus.zip" -d "$WORK/out")
   sev=$(best_time 7z x -y -bd -o"$WORK/out" "$WORK/$corpus.zip")
@@ -85,4 +89,8 @@ for corpus in text binary small; do
   size=$(du -sh "$WORK/$corpus" | cut -f1)
   printf '| %s | %s | %ss | %ss | %ss | %.2f | %.2f | %d KiB |\n' "$corpus" "$size" "$ours" "$unz" "$sev" \
     "$(python3 -c "print($ours/$unz)")" "$(python3 -c "print($ours/$sev)")" "$((peak - baseline))"
+  [ "$corpus" = small ] && small_ratio=$(python3 -c "print('%.2f' % ($ours/$unz))")
 done
+if [ -n "${small_ratio:-}" ]; then
+  printf '\nmany small files: sfx-extract takes %s times the time of unzip\n' "$small_ratio"
+fi

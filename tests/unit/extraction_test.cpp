@@ -129,6 +129,11 @@ TEST_F(Extraction, StreamedArchivesOfRealToolsExtractAsUnzipDoes) {
         // A stored ZIP inside: a streamed entry that is itself an archive must
         // come out whole, not be walked into.
         ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && zip -q -0 inner.zip hello.txt sub/x.txt"), 0);
+        // DOS times have two-second steps, while unzip reads exact times from
+        // an extra field: an even second keeps the comparison fair.
+        ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && touch -d '2025-01-01 12:00:00' hello.txt inner.zip sub "
+                             "sub/x.txt"),
+                  0);
         ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && " + t.command), 0);
         ASSERT_EQ(RunCommand("unzip -q " + Quote(scratch / "s.zip") + " -d " + Quote(scratch / "ref")), 0);
         headless::Reset();
@@ -207,6 +212,44 @@ TEST_F(Extraction, OverwriteSwitchDecidesAboutExistingFiles) {
     sfx.SelectAll();
     EXPECT_TRUE(sfx.Extract(Out(), true));
     EXPECT_EQ(ReadWholeFile(Out() + "/keep.txt"), BytesOf("from the archive"));
+}
+
+TEST_F(Extraction, WhatAlreadyStandsAtTheTargetIsKeptReplacedOrReported) {
+    // The output file is created first and the target looked at only when
+    // that fails; each case must end as the overwrite rule says.
+    const struct {
+        const char* what;
+        const char* setup;  // shell commands in the target folder
+        bool overwrite;
+        bool succeeds;
+        const char* content;  // of sub/x.txt afterwards; nullptr: not a file
+    } cases[] = {
+        {"file, overwrite off", "mkdir sub && echo mine >sub/x.txt", false, true, "mine\n"},
+        {"read-only file, overwrite off", "mkdir sub && echo mine >sub/x.txt && chmod 444 sub/x.txt", false, true,
+         "mine\n"},
+        {"file, overwrite on", "mkdir sub && echo mine >sub/x.txt", true, true, "packed"},
+        {"folder in its place, overwrite off", "mkdir -p sub/x.txt", false, true, nullptr},
+        {"folder in its place, overwrite on", "mkdir -p sub/x.txt", true, false, nullptr},
+        {"file in the place of its folder", "echo mine >sub", true, false, nullptr},
+        {"nothing, folders missing", "true", false, true, "packed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        ScratchFolder scratch;
+        const std::string out = scratch / "out";
+        RunCommand("mkdir -p " + Quote(out) + " && cd " + Quote(out) + " && " + c.setup);
+        SfxSession sfx(scratch, BuildZip({StoredEntry("sub/x.txt", "packed")}));
+        EXPECT_EQ(sfx.ExtractAll(out, c.overwrite), c.succeeds);
+        if (c.succeeds) {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+        } else {
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                                   Box(Browser, Exclamation, "Cannot open file " + Backslashed(out) + "\\sub\\x.txt"),
+                                   FailureAt("sub/x.txt", "cannot create the file")}));
+        }
+        if (c.content != nullptr) EXPECT_EQ(ReadWholeFile(out + "/sub/x.txt"), BytesOf(c.content));
+    }
 }
 
 TEST_F(Extraction, DamagedEntryKeepsWhatWasDecodedWithItsTimeAndFailsThePass) {
@@ -387,6 +430,20 @@ TEST_F(Extraction, NamesLeadingOutsideTheFolderAreRefusedAndNothingEscapes) {
     int stillSelected = 0;
     for (const auto& row : rows) stillSelected += row.selected ? 1 : 0;
     EXPECT_EQ(stillSelected, static_cast<int>(refused.size()) + 1);
+}
+
+TEST_F(Extraction, NamesEqualButForCaseEachExtractWhateverStandsBetweenThem) {
+    // Sorted rows: a.txt, A.TXT, b.txt. Searching by name from the last row
+    // found would take A.TXT to the row of a.txt, already done.
+    ASSERT_EQ(RunCommand("cd " + Quote(scratch_.path()) +
+                         " && echo lower >a.txt && echo between >b.txt && echo upper >A.TXT"
+                         " && zip -q -X n.zip a.txt b.txt A.TXT"),
+              0);
+    SfxSession sfx(scratch_, ReadWholeFile(scratch_ / "n.zip"));
+    EXPECT_TRUE(sfx.ExtractAll(Out()));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+    EXPECT_EQ(ReadWholeFile(Out() + "/A.TXT"), BytesOf("upper\n"));
+    EXPECT_EQ(ReadWholeFile(Out() + "/a.txt"), BytesOf("lower\n"));
 }
 
 TEST_F(Extraction, FolderEntriesMakeFoldersAndCountAsDone) {

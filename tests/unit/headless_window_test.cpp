@@ -93,7 +93,8 @@ protected:
         list_ = GetDlgItem(dialog_, 301);
         ASSERT_NE(list_, nullptr);
     }
-    void Add(const char* name) { AddName(list_, String(name)); }
+    // Rows are added as the walk adds them: each with its entry's position.
+    void Add(const char* name) { AddName(list_, String(name), added_++); }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         for (const headless::Row& row : headless::Rows(dialog_, 301)) names.push_back(row.name);
@@ -101,6 +102,7 @@ protected:
     }
     HWND dialog_ = nullptr;
     HWND list_ = nullptr;
+    int added_ = 0;
 };
 
 TEST_F(ListBox, KeepsNamesSortedWithoutRegardToCaseAndEqualNamesApart) {
@@ -110,16 +112,20 @@ TEST_F(ListBox, KeepsNamesSortedWithoutRegardToCaseAndEqualNamesApart) {
     EXPECT_EQ(SendMessageA(list_, LB_GETSELCOUNT, 0, 0), 0);
 }
 
-TEST_F(ListBox, LookupsWalkEqualNamesInTurnAndMatchWholeNamesOnly) {
+TEST_F(ListBox, EachEntryFindsTheRowItAddedAmongEqualNames) {
     for (const char* name : {"Readme.txt", "README.TXT", "a.txt.bak"}) Add(name);
+    // Rows: a.txt.bak (entry 2), Readme.txt (entry 0), README.TXT (entry 1).
     SelectAll(list_);
-    ResetCurrentRow();
-    EXPECT_TRUE(IsNameSelected(list_, String("readme.txt")));
-    EXPECT_EQ(CurrentRow, 1);
-    DeselectCurrent(list_);
-    EXPECT_TRUE(IsNameSelected(list_, String("readme.txt")));
+    RowsByEntry rows(list_);
+    EXPECT_TRUE(rows.IsEntrySelected(1));
     EXPECT_EQ(CurrentRow, 2);
-    EXPECT_FALSE(IsNameSelected(list_, String("a.txt")));
+    DeselectCurrent(list_);
+    EXPECT_FALSE(rows.IsEntrySelected(1));
+    EXPECT_TRUE(rows.IsEntrySelected(0));
+    EXPECT_EQ(CurrentRow, 1);
+    EXPECT_TRUE(rows.IsEntrySelected(2));
+    EXPECT_EQ(CurrentRow, 0);
+    EXPECT_FALSE(rows.IsEntrySelected(3)) << "an entry without a row";
     EXPECT_EQ(CurrentRow, -1);
     EXPECT_EQ(CountSelected(list_), 2);
 }

@@ -83,8 +83,9 @@ TEST(PathExists, FilesAndFoldersWithAndWithoutTrailingBackslash) {
     } cases[] = {
         {base + "\\sub\\file.txt", true},  {base + "\\sub\\file.txt\\", false}, {base + "\\sub", true},
         {base + "\\sub\\", true},          {base + "\\sub\\empty\\", true},     {base + "\\missing", false},
-        {base + "\\missing\\", false},     {base + "\\sub\\FILE.T?T", true},    {base + "\\sub\\f*.t?t", true},
-        {base + "/sub/file.txt/", false},  {"", false},
+        {base + "\\missing\\", false},     {base + "/sub/file.txt/", false},    {"", false},
+        // Wildcards name no file: a pattern that would match sub/file.txt does not exist.
+        {base + "\\sub\\FILE.T?T", false}, {base + "\\sub\\f*.t?t", false},   {base + "\\s*\\", false},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
@@ -100,7 +101,7 @@ TEST(PathExists, RewritesSlashesInTheCallersTextUnlessItEndsInABackslash) {
     PathExists(folder);
     EXPECT_STREQ(folder, "C:/out/sub\\");
 
-    // Long texts are rewritten whole and patterns of any length are built in full.
+    // Long texts are rewritten whole, and long folder texts are tested in full.
     std::string longText(300, 'a');
     longText[10] = '/';
     longText[290] = '/';

@@ -29,7 +29,8 @@
 //   selected ID INDEX...        exactly these rows are selected (none: empty)
 //   select ID INDEX 0|1         select or deselect one row
 //   message CAPTION ICON TEXT   a message box with this caption, icon (none,
-//                               stop, exclamation, information) and text; OK
+//                               stop, exclamation, information; any: not
+//                               looked at) and text; OK
 //   closes                      the current dialog closes
 //   rmdir FOLDER                remove an (empty) folder
 //   no-message                  no message box is open (after a pause)
@@ -40,6 +41,11 @@
 //                               (a 24-bit BMP)
 //   exit CODE                   the SFX ends with exit code CODE
 //   sleep MILLISECONDS
+//   patience SECONDS            wait this long for windows, message boxes and
+//                               the exit (20 by default)
+//   lap LABEL                   print LABEL and the milliseconds from the last
+//                               start or click to the moment the last awaited
+//                               window or message box was found
 //
 // Every failed expectation prints the line and what was found, ends the SFX
 // and makes the exit code 1.
@@ -59,8 +65,14 @@ int LineNumber = 0;
 std::string ScriptLine;
 HANDLE LockHandle = INVALID_HANDLE_VALUE;
 
-constexpr DWORD WaitLimitMs = 20000;
+DWORD WaitLimitMs = 20000;
 constexpr DWORD PollMs = 50;
+
+// For `lap`: when the last start or click happened, and when the last awaited
+// window or message box was found, before the pauses that follow a find.
+LARGE_INTEGER ActionTime{}, FoundTime{};
+
+void Now(LARGE_INTEGER& time) { QueryPerformanceCounter(&time); }
 
 [[noreturn]] void Fail(const std::string& what) {
     std::printf("FAIL at line %d: %s\n  %s\n", LineNumber, ScriptLine.c_str(), what.c_str());
@@ -145,6 +157,7 @@ bool SfxRunning() { return WaitForSingleObject(Sfx.hProcess, 0) == WAIT_TIMEOUT;
 HWND WaitForWindow(const std::string& caption) {
     for (DWORD waited = 0; waited < WaitLimitMs; waited += PollMs) {
         if (HWND window = FindSfxWindow(caption)) {
+            Now(FoundTime);
             Sleep(150);  // let the dialog finish its initialisation
             return window;
         }
@@ -155,7 +168,8 @@ HWND WaitForWindow(const std::string& caption) {
         }
         Sleep(PollMs);
     }
-    Fail("no window " + Quote(caption) + " within 20 s; visible:" + VisibleWindows());
+    Fail("no window " + Quote(caption) + " within " + std::to_string(WaitLimitMs / 1000) + " s; visible:" +
+         VisibleWindows());
 }
 
 HWND Control(int id) {
@@ -274,16 +288,23 @@ void AnswerMessage(const std::string& caption, const std::string& icon, const st
     HWND box = nullptr;
     for (DWORD waited = 0; box == nullptr; waited += PollMs) {
         box = FindMessageBox(caption);
-        if (box != nullptr) break;
+        if (box != nullptr) {
+            Now(FoundTime);
+            break;
+        }
         if (!SfxRunning() || waited > WaitLimitMs)
             Fail("no message box " + Quote(caption) + " " + Quote(text) + "; visible:" + VisibleWindows());
         Sleep(PollMs);
     }
-    Sleep(200);  // until it is painted: its icon is read from the screen
     const std::string shown = WindowText(GetDlgItem(box, 0xFFFF));
     if (shown != text) Fail("message box text " + Quote(shown) + ", expected " + Quote(text));
-    const std::string shownIcon = BoxIcon(box);
-    if (shownIcon != icon) Fail("message box icon " + shownIcon + ", expected " + icon);
+    // The icon is read from the screen, pixel by pixel: a benchmark leaves it
+    // alone, so that its CPU times are the SFX's.
+    if (icon != "any") {
+        Sleep(200);  // until the box is painted
+        const std::string shownIcon = BoxIcon(box);
+        if (shownIcon != icon) Fail("message box icon " + shownIcon + ", expected " + icon);
+    }
     if (GetDlgItem(box, IDCANCEL) != nullptr && IsWindowVisible(GetDlgItem(box, IDCANCEL)))
         Fail("the message box has more than an OK button");
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
@@ -304,6 +325,7 @@ void Start(const std::vector<std::string>& args, bool locked) {
     if (!CreateProcessA(args[1].c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                         folder, &startup, &Sfx))
         Fail("cannot start " + args[1] + " (error " + std::to_string(GetLastError()) + ")");
+    Now(ActionTime);
     if (locked) {
         LockHandle = CreateFileA(args[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (LockHandle == INVALID_HANDLE_VALUE) Fail("cannot lock " + args[1]);
@@ -403,6 +425,7 @@ void Run(const std::vector<std::string>& a) {
         const int id = Number(a[1]);
         HWND button = ExistingControl(id);
         if (!IsWindowEnabled(button)) Fail("button " + a[1] + " is disabled");
+        Now(ActionTime);
         PostMessageA(CurrentDialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     } else if (command == "key") {
         need(2);
@@ -481,6 +504,16 @@ void Run(const std::vector<std::string>& a) {
     } else if (command == "exit") {
         need(1);
         ExpectExit(Number(a[1]));
+    } else if (command == "patience") {
+        need(1);
+        WaitLimitMs = static_cast<DWORD>(Number(a[1]) * 1000);
+    } else if (command == "lap") {
+        need(1);
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        const double ms = 1000.0 * static_cast<double>(FoundTime.QuadPart - ActionTime.QuadPart) /
+                          static_cast<double>(frequency.QuadPart);
+        std::printf("%s %.0f\n", a[1].c_str(), ms);
     } else if (command == "sleep") {
         need(1);
         Sleep(static_cast<DWORD>(Number(a[1])));

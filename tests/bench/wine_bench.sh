@@ -1,0 +1,184 @@
+#!/bin/bash
+# Many small files under Wine: the real sfx.exe, driven as a user drives it
+# (Extract, then OK on the success message), against a plain Win32 loop that
+# writes the same files (tests/bench/write_floor.cpp).
+#
+#   tests/bench/wine_bench.sh [RUNS] [FILES...]     (defaults: 3 runs; 5000 and 10000 files)
+#
+# Each archive holds FILES text files of 5-300 words in 50 folders (5 folders
+# of 10 subfolders each), deflated by Info-ZIP zip -9 in its own order. Times
+# are the best of RUNS:
+#   sfx.exe: from starting the SFX to its dialog (the list pass included),
+#            plus from the click on Extract to the success message, as the
+#            driver sees them (it looks every 50 ms);
+#   floor:   write_floor.exe from start to end (Wine's start of a process
+#            included, as for the SFX), and its loop over the files alone.
+# Prints a Markdown table with the ratio of the SFX's time to the floor's, and
+# the ratio of the SFX's time for the last count to its time for the first.
+# The files go to memory (/dev/shm), or to BENCH_DIR when that is set.
+#
+# Wall-clock times depend on what else the machine runs. With perf installed
+# the table also gives CPU times, which depend far less on it: the processes
+# of each run (perf stat's task-clock over wine and its children) plus what
+# the Wine server and the X server used meanwhile. Under Wine the program and
+# the server take turns, so on an otherwise idle machine the wall-clock time
+# comes close to that sum.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=${SFX_WIN32_BUILD:-$ROOT/build/win32}
+STUB=$(realpath "${SFX_STUB:-$BUILD/sfx.exe}")
+for tool in wine wineserver xvfb-run zip unzip python3 bc; do
+  command -v "$tool" >/dev/null || { echo "wine_bench.sh: $tool is not installed (scripts/setup.sh)" >&2; exit 2; }
+done
+for file in "$STUB" "$BUILD/sfxdriver.exe" "$BUILD/write_floor.exe"; do
+  [ -f "$file" ] || { echo "wine_bench.sh: $file is missing; build the win32 preset first" >&2; exit 2; }
+done
+
+if [ -z "${SFX_WINE_DISPLAY_READY:-}" ]; then
+  export SFX_WINE_DISPLAY_READY=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+fi
+
+RUNS=${1:-3}
+shift || true
+COUNTS=("$@")
+[ ${#COUNTS[@]} -gt 0 ] || COUNTS=(5000 10000)
+
+# In memory, so that disk write-back does not blur the times.
+BASE=${BENCH_DIR:-/dev/shm}
+[ -d "$BASE" ] && [ -w "$BASE" ] || BASE=${TMPDIR:-/tmp}
+WORK=$(mktemp -d "$BASE/sfx-wine-bench.XXXXXX")
+export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$WORK"; }
+trap cleanup EXIT
+mkdir -p "$WINEPREFIX"
+wineserver -p 900
+wineboot -i >/dev/null 2>&1 </dev/null
+
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+
+# best OLD NEW: the smaller of two times, either possibly empty.
+best() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
+
+# same_files TREE OUT: OUT holds exactly the files of TREE, with their contents.
+same_files() { diff -r -q "$1" "$2" >/dev/null || { echo "wine_bench.sh: $2 differs from $1" >&2; exit 1; }; }
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+seconds() { if [ -n "$1" ]; then printf '%.2fs' "$(bc -l <<<"$1/1000")"; else echo "-"; fi; }
+ratio() { if [ -n "$1" ] && [ -n "$2" ]; then printf '%.2f' "$(bc -l <<<"$1/$2")"; else echo "-"; fi; }
+
+# The Wine server of this prefix (its folder is named after the prefix's
+# device and inode) and our X server: each run adds to their CPU time.
+server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+servers=()
+for pid in $(pgrep -x 'wineserver(32|64)?' || true); do
+  case $(readlink "/proc/$pid/cwd") in */"$server_dir") servers+=("$pid") ;; esac
+done
+for pid in $(pgrep -x Xvfb || true); do
+  [ "$(ps -o ppid= -p "$pid" | tr -d ' ')" = "$PPID" ] && servers+=("$pid")
+done
+ticks=$(getconf CLK_TCK)
+servers_cpu_ms() {
+  local total=0 pid
+  for pid in "${servers[@]}"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
+  echo $((total * 1000 / ticks))
+}
+PERF=$(command -v perf || true)
+if [ -n "$PERF" ] && ! "$PERF" stat -e task-clock -o /dev/null true 2>/dev/null; then PERF=""; fi
+
+# timed OUTPUT PROGRAM ARGS...: runs the Windows PROGRAM; sets CPU_MS to the
+# CPU time of its processes and the servers meanwhile (empty without perf).
+timed() {
+  local output=$1 before status=0
+  shift
+  before=$(servers_cpu_ms)
+  if [ -n "$PERF" ]; then
+    "$PERF" stat -x, -e task-clock -o "$WORK/perf.txt" -- wine "$@" </dev/null >"$output" 2>&1 || status=$?
+    CPU_MS=$(awk -F, '$3 == "task-clock" {printf "%d", $1}' "$WORK/perf.txt")
+    CPU_MS=$((CPU_MS + $(servers_cpu_ms) - before))
+  else
+    wine "$@" </dev/null >"$output" 2>&1 || status=$?
+    CPU_MS=""
+  fi
+  return "$status"
+}
+
+# The first window of a Wine prefix starts its desktop process, which takes
+# seconds: a small SFX opens and closes once before anything is timed.
+mkdir -p "$WORK/cwd" "$WORK/warm"
+echo warm >"$WORK/warm/warm.txt"
+(cd "$WORK/warm" && zip -q -X "$WORK/warm.zip" warm.txt)
+python3 "$ROOT/tests/wine/make_sfx.py" "$STUB" "$WORK/warm.zip" "$WORK/warm.exe"
+printf 'start "%s" "%s"\nwindow "Kovarin Browser"\nclick 2\nexit 0\n' "$(winpath "$WORK/warm.exe")" \
+  "$(winpath "$WORK/cwd")" >"$WORK/warm.txt"
+timed "$WORK/warm.out" "$BUILD/sfxdriver.exe" "$(winpath "$WORK/warm.txt")" ||
+  { echo "wine_bench.sh: the SFX did not start" >&2; cat "$WORK/warm.out" >&2; exit 1; }
+[ -z "${BENCH_VERBOSE:-}" ] || echo "start and Cancel with one file: CPU $(seconds "$CPU_MS")" >&2
+
+echo "| files | floor | sfx.exe | ratio to floor | floor CPU | sfx.exe CPU | CPU ratio | floor: loop alone | sfx.exe: start to dialog | Extract to message |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+first_count=""
+for count in "${COUNTS[@]}"; do
+  tree=$WORK/tree-$count
+  python3 - "$tree" "$count" <<'PY'
+import os, random, sys
+tree, count = sys.argv[1], int(sys.argv[2])
+random.seed(1)
+words = [''.join(random.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(random.randint(2, 9))) for _ in range(3000)]
+for n in range(count):
+    folder = f"{tree}/dir{n % 5}/sub{n // 5 % 10}"
+    os.makedirs(folder, exist_ok=True)
+    with open(f"{folder}/file{n}.txt", "w") as f:
+        f.write(' '.join(random.choice(words) for _ in range(random.randint(5, 300))) + '\n')
+PY
+  find "$tree" -exec touch -d "2021-03-04 05:06:08" {} +
+  (cd "$tree" && zip -q -r -9 -X -D "$WORK/deflated-$count.zip" . && zip -q -r -0 -X -D "$WORK/stored-$count.zip" .)
+  python3 "$ROOT/tests/wine/make_sfx.py" "$STUB" "$WORK/deflated-$count.zip" "$WORK/sfx-$count.exe"
+  script=$WORK/script-$count.txt
+  cat >"$script" <<EOF
+patience 900
+start "$(winpath "$WORK/sfx-$count.exe")" "$(winpath "$WORK/cwd")"
+window "Kovarin Browser"
+lap startup
+set-text 101 "$(winpath "$WORK/out")"
+click 1
+message "Kovarin Browser" any "All files have been successfully extracted."
+lap extract
+exit 0
+EOF
+
+  floor="" loop="" floor_cpu="" sfx="" startup="" extract="" sfx_cpu=""
+  for _ in $(seq "$RUNS"); do
+    rm -rf "$WORK/out"
+    t0=$(now_ms)
+    timed "$WORK/floor.out" "$BUILD/write_floor.exe" "$(winpath "$WORK/stored-$count.zip")" "$(winpath "$WORK/out")" ||
+      { cat "$WORK/floor.out" >&2; exit 1; }
+    t=$(($(now_ms) - t0))
+    same_files "$tree" "$WORK/out"
+    floor=$(best "$floor" "$t")
+    loop=$(best "$loop" "$(tr -d '\r' <"$WORK/floor.out" | awk '$1 == "floor" {print $2}')")
+    [ -z "$CPU_MS" ] || floor_cpu=$(best "$floor_cpu" "$CPU_MS")
+
+    rm -rf "$WORK/out"
+    timed "$script.out" "$BUILD/sfxdriver.exe" "$(winpath "$script")" || { tr -d '\r' <"$script.out" >&2; exit 1; }
+    s=$(tr -d '\r' <"$script.out" | awk '$1 == "startup" {print $2}')
+    e=$(tr -d '\r' <"$script.out" | awk '$1 == "extract" {print $2}')
+    same_files "$tree" "$WORK/out"
+    if [ -z "$sfx" ] || [ $((s + e)) -lt "$sfx" ]; then sfx=$((s + e)) startup=$s extract=$e; fi
+    [ -z "$CPU_MS" ] || sfx_cpu=$(best "$sfx_cpu" "$CPU_MS")
+  done
+  echo "| $count | $(seconds "$floor") | $(seconds "$sfx") | $(ratio "$sfx" "$floor") | $(seconds "$floor_cpu") |" \
+    "$(seconds "$sfx_cpu") | $(ratio "$sfx_cpu" "$floor_cpu") | $(seconds "$loop") | $(seconds "$startup") |" \
+    "$(seconds "$extract") |"
+  if [ -z "$first_count" ]; then
+    first_sfx=$sfx first_cpu=$sfx_cpu first_count=$count
+  else
+    last_sfx=$sfx last_cpu=$sfx_cpu last_count=$count
+  fi
+done
+if [ -n "${last_count:-}" ]; then
+  echo
+  echo "sfx.exe with $last_count files against $first_count files: $(ratio "$last_sfx" "$first_sfx") times the time," \
+    "$(ratio "$last_cpu" "$first_cpu") times the CPU time"
+fi
