@@ -2,9 +2,11 @@
 #include "archive/attributes.h"
 
 #include "archive/entry_names.h"
+#include "archive/name_decoding.h"
 #include "archive/paths.h"
 #include "archive/records.h"
 #include "platform/platform.h"
+#include "runtime/wide_text.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
 
@@ -19,20 +21,21 @@ void ApplyAttributes() {
         const std::uint16_t commentLength = ReadLe16(record + 32);
         const std::uint32_t attributes = ReadLe32(record + 38);
 
-        String name(nameLength, '\0');
-        if (ReadSelfImage(&name[0], nameLength) != nameLength) return;
-        name = TextFromBuffer(name.data(), nameLength);
+        // The name is decoded as the walk decoded it: the extra field behind
+        // it may hold it in UTF-8.
+        bool decoded;
+        String name = ReadEntryName(nameLength, extraLength, ReadLe16(record + 8), decoded);
         // A folder entry's attributes belong to the folder itself, which the
         // existence test finds only without the trailing separator.
         if (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
 
         // Names the extraction refuses would reach outside the folder here too.
-        if (IsSafeEntryName(name)) {
+        if (decoded && IsSafeEntryName(name)) {
             String path = FolderText(ExtractFolder);
             path += '\\';
             path += name;
-            if (PathExists(path)) SetFileAttributesA(path.c_str(), attributes);
+            if (PathExists(path)) SetFileAttributesW(WidePath(path), attributes);
         }
-        SetFilePointer(SelfImageHandle, static_cast<LONG>(extraLength) + commentLength, nullptr, FILE_CURRENT);
+        SetFilePointer(SelfImageHandle, commentLength, nullptr, FILE_CURRENT);
     }
 }

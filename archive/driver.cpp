@@ -4,11 +4,13 @@
 #include "archive/attributes.h"
 #include "archive/entry_names.h"
 #include "archive/extract_state.h"
+#include "archive/name_decoding.h"
 #include "archive/paths.h"
 #include "archive/records.h"
 #include "archive/selection.h"
 #include "decode/decode.h"
 #include "runtime/heap.h"
+#include "runtime/wide_text.h"
 #include "startup/options.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
@@ -32,7 +34,7 @@ public:
     PassInProgress& operator=(const PassInProgress&) = delete;
 };
 
-void ShowMessage(const char* text, UINT icon) { MessageBoxA(nullptr, text, BrowserCaption, MB_OK | icon); }
+void ShowMessage(const char* text, UINT icon) { ShowMessageBox(text, BrowserCaption, MB_OK | icon); }
 
 void ShowMessage(const char* text, const String& path, UINT icon) {
     String message(text);
@@ -40,14 +42,19 @@ void ShowMessage(const char* text, const String& path, UINT icon) {
     ShowMessage(message.c_str(), icon);
 }
 
+// A path the platform cannot take is reported as such, not as a fault of
+// the archive or of the disk.
+bool PathTooLong() { return GetLastError() == ERROR_FILENAME_EXCED_RANGE; }
+const char* FolderFailure() { return PathTooLong() ? "Path too long " : "Error in directory "; }
+
 // Puts the entry name into the progress field and lets one waiting window
 // message through, so the dialog can repaint.
 void ShowProgress(HWND dialog, const String& name) {
-    SendMessageA(GetDlgItem(dialog, ProgressFieldId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SetItemText(dialog, ProgressFieldId, name.c_str());
     MSG message;
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 
@@ -105,7 +112,7 @@ EntryOutcome ExtractFolderEntry(HWND list, String& target) {
     CreateFolderChain(target);
     if (!PathExists(target)) {
         target.pop_back();
-        ShowMessage("Error in directory ", target, MB_ICONEXCLAMATION);
+        ShowMessage(FolderFailure(), target, MB_ICONEXCLAMATION);
         return EntryOutcome::EndWalk;
     }
     DeselectCurrent(list);
@@ -118,10 +125,6 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     String target = FolderText(ExtractFolder);
     target += '\\';
     target += name;
-    if (target.size() > MaxTargetPath) {
-        ShowMessage("Invalid filename ", name, MB_ICONEXCLAMATION);
-        return EntryOutcome::Next;
-    }
     if (name.back() == '/' || name.back() == '\\') return ExtractFolderEntry(list, target);
 
     if (PathExists(target)) {
@@ -134,15 +137,15 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
         CreateFolderChain(parent);
         String folder(parent);
         if (!PathExists(folder)) {
-            ShowMessage("Error in directory ", parent, MB_ICONEXCLAMATION);
+            ShowMessage(FolderFailure(), parent, MB_ICONEXCLAMATION);
             return EntryOutcome::EndWalk;
         }
     }
 
-    OutputHandle = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+    OutputHandle = CreateFileW(WidePath(target), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (OutputHandle == INVALID_HANDLE_VALUE) {
-        ShowMessage("Cannot open file ", target, MB_ICONEXCLAMATION);
+        ShowMessage(PathTooLong() ? "Path too long " : "Cannot open file ", target, MB_ICONEXCLAMATION);
         return EntryOutcome::Next;
     }
     EntryOutput output(target);
@@ -190,14 +193,11 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
         const std::int32_t entryStart = ArchivePosition;
         const LocalEntryHeader header = CurrentHeader;
 
-        // The name is read into a string of its full length; it is cut before
-        // its first zero byte.
-        String name(header.nameLength, '\0');
-        const std::uint32_t nameRead = ReadSelfImage(&name[0], header.nameLength);
-        name.resize(nameRead);
-        name = TextFromBuffer(name.data(), static_cast<std::uint16_t>(name.size()));
-        SetFilePointer(SelfImageHandle, header.extraLength, nullptr, FILE_CURRENT);
-        if (name.empty()) {
+        // The extra field behind the name may hold it in UTF-8. A zero byte
+        // in the name ends it for every platform call.
+        bool decoded;
+        const String name = ReadEntryName(header.nameLength, header.extraLength, header.flags, decoded);
+        if (name.c_str()[0] == '\0') {
             ShowMessage("Invalid filename ", MB_ICONHAND);
             return;
         }
@@ -206,7 +206,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
         if (listMode) {
             AddName(list, name);
         } else if (IsNameSelected(list, name)) {
-            if (!IsSafeEntryName(name)) {
+            if (!decoded || !IsSafeEntryName(name)) {
                 // Refused before any password is asked: nothing of it is written.
                 entryVerdict = true;
                 ShowMessage("Invalid filename ", name, MB_ICONEXCLAMATION);

@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "runtime/heap.h"
+#include "runtime/wide_text.h"
 
 namespace {
 
@@ -26,22 +27,22 @@ char* ToBackslashes(char* text) {
 
 bool PathExists(char* text) {
     const std::uint16_t n = TextLength(text);
-    HANDLE search;
-    WIN32_FIND_DATAA found;
+    // A folder: it exists when its listing yields something ("." at least).
+    // The pattern is built in a buffer of its own; a file or folder name is
+    // rewritten in the caller's text.
+    HeapBlock pattern(static_cast<std::size_t>(n) + 4);
+    char* p = pattern.text();
     if (n >= 1 && text[n - 1] == '\\') {
-        // A folder: it exists when its listing yields something ("." at least).
-        HeapBlock pattern(static_cast<std::size_t>(n) + 4);
-        char* p = pattern.text();
         for (std::uint16_t i = 0; i < n; ++i) p[i] = text[i];
         p[n] = '*';
         p[n + 1] = '.';
         p[n + 2] = '*';
         p[n + 3] = '\0';
-        ToBackslashes(p);
-        search = FindFirstFileA(p, &found);
     } else {
-        search = FindFirstFileA(ToBackslashes(text), &found);
+        p = text;
     }
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(WidePath(ToBackslashes(p)), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
     return true;
@@ -73,7 +74,7 @@ void CreateFolderChain(const String& path) {
     if (folder.size() < 3) return;
     if (PathExists(folder)) return;
     CreateFolderChain(ParentPath(folder));
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(WidePath(folder), nullptr);
 }
 
 char* AddTrailingBackslash(char* text) {
