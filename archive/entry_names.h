@@ -7,5 +7,6 @@ constexpr unsigned MaxTargetPath = 259;
 
 // False for names that would lead outside the folder or that the existence
 // test would misread: a leading separator, a ".." component, a colon (drive
-// designator or alternate data stream), a wildcard, or more than 255 bytes.
+// designator or alternate data stream), a wildcard, or more than 255
+// characters.
 bool IsSafeEntryName(const String& name);
