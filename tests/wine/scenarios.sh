@@ -632,9 +632,16 @@ EOF
 scenario_screenshots_unicode() {
   [ -n "${SFX_SCREENSHOTS_DIR:-}" ] || fail "SFX_SCREENSHOTS_DIR is not set"
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+  # Windows links its dialog font to fonts with the CJK characters; Wine is
+  # told here where this machine has them (linking needs a TrueType font).
+  for font in 'MS Sans Serif' Tahoma; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
+  done
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'DejaVu Sans' \
+    /t REG_MULTI_SZ /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f >/dev/null 2>&1
   local out="$SCENARIO_DIR/Программы/Demo"
-  # A file where the folder Юрий should be: its entry cannot be written.
-  mkdir -p "$out" && echo "in the way" >"$out/Юрий"
+  # A folder where the file 日本語.txt should be: that entry cannot be written.
+  mkdir -p "$out/日本語.txt"
   sfx pkg.exe "$FIXTURES/unicode.zip" --flags 0x2A --encoding utf-8 --folder "$(winpath "$out")" \
     --description "Démo: names in every script, as their writers meant them."
   drive <<EOF
@@ -648,7 +655,7 @@ closes
 window "$BROWSER"
 click 1
 capture-message "$(winpath "$SCENARIO_DIR/message-unicode.bmp")"
-message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\Юрий\\отчёт.txt"
+message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\日本語.txt"
 message "$BROWSER" stop "$FAILURE"
 click 2
 exit 0
