@@ -20,7 +20,6 @@ String CurrentPassword;
 
 namespace {
 
-const char BrowserCaption[] = "Kovarin Browser";
 constexpr int PasswordPrompts = 3;
 
 bool PassRunning;
@@ -34,7 +33,7 @@ public:
     PassInProgress& operator=(const PassInProgress&) = delete;
 };
 
-void ShowMessage(const char* text, UINT icon) { ShowMessageBox(text, BrowserCaption, MB_OK | icon); }
+void ShowMessage(const char* text, UINT icon) { ShowMessageBox(text, MB_OK | icon); }
 
 void ShowMessage(const char* text, const String& path, UINT icon) {
     String message(text);
@@ -42,10 +41,12 @@ void ShowMessage(const char* text, const String& path, UINT icon) {
     ShowMessage(message.c_str(), icon);
 }
 
-// A path the platform cannot take is reported as such, not as a fault of
-// the archive or of the disk.
-bool PathTooLong() { return GetLastError() == ERROR_FILENAME_EXCED_RANGE; }
-const char* FolderFailure() { return PathTooLong() ? "Path too long " : "Error in directory "; }
+// The message for a path that the platform refused: one it cannot take is
+// reported as too long, not as a fault of the archive or of the disk. (Out
+// of line: three callers, and the image counts every byte.)
+__attribute__((noinline)) const char* RefusalText(const char* text) {
+    return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? "Path too long " : text;
+}
 
 // Puts the entry name into the progress field and lets one waiting window
 // message through, so the dialog can repaint.
@@ -112,7 +113,7 @@ EntryOutcome ExtractFolderEntry(HWND list, String& target) {
     CreateFolderChain(target);
     if (!PathExists(target)) {
         target.pop_back();
-        ShowMessage(FolderFailure(), target, MB_ICONEXCLAMATION);
+        ShowMessage(RefusalText("Error in directory "), target, MB_ICONEXCLAMATION);
         return EntryOutcome::EndWalk;
     }
     DeselectCurrent(list);
@@ -137,7 +138,7 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
         CreateFolderChain(parent);
         String folder(parent);
         if (!PathExists(folder)) {
-            ShowMessage(FolderFailure(), parent, MB_ICONEXCLAMATION);
+            ShowMessage(RefusalText("Error in directory "), parent, MB_ICONEXCLAMATION);
             return EntryOutcome::EndWalk;
         }
     }
@@ -145,7 +146,7 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     OutputHandle = CreateFileW(WidePath(target), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (OutputHandle == INVALID_HANDLE_VALUE) {
-        ShowMessage(PathTooLong() ? "Path too long " : "Cannot open file ", target, MB_ICONEXCLAMATION);
+        ShowMessage(RefusalText("Cannot open file "), target, MB_ICONEXCLAMATION);
         return EntryOutcome::Next;
     }
     EntryOutput output(target);

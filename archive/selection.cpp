@@ -7,7 +7,16 @@ int CurrentRow = -1;
 
 void Clear(HWND list) { SendMessageW(list, LB_RESETCONTENT, 0, 0); }
 
-void AddName(HWND list, const String& name) { SendMessageW(list, LB_ADDSTRING, 0, WideText(name).AsParam()); }
+namespace {
+
+// A list-box message that carries a name.
+LRESULT SendName(HWND list, UINT message, WPARAM wParam, const String& name) {
+    return SendMessageW(list, message, wParam, WideText(name).AsParam());
+}
+
+}  // namespace
+
+void AddName(HWND list, const String& name) { SendName(list, LB_ADDSTRING, 0, name); }
 
 int Count(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); }
 
@@ -18,8 +27,7 @@ void ResetCurrentRow() { CurrentRow = -1; }
 bool IsNameSelected(HWND list, const String& name) {
     // Searching on from the last hit maps equal names to successive rows and
     // makes an archive stored in sorted order hit at the first step.
-    CurrentRow = static_cast<int>(
-        SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(CurrentRow), WideText(name).AsParam()));
+    CurrentRow = static_cast<int>(SendName(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(CurrentRow), name));
     if (CurrentRow < 0) CurrentRow = -1;
     return SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(CurrentRow), 0) > 0;
 }

@@ -53,10 +53,13 @@ void TextFromWide(const WCHAR* wide, char* buffer, int size) {
 int Utf8FromCodePage(UINT codePage, bool strict, const char* bytes, int count, char* out) {
     HeapBlock block(static_cast<unsigned>(count) * sizeof(WCHAR) + sizeof(WCHAR));
     WCHAR* const wide = reinterpret_cast<WCHAR*>(block.bytes());
-    int units = MultiByteToWideChar(codePage, strict ? MB_ERR_INVALID_CHARS : 0, bytes, count, wide, count);
-    // An empty text is valid, though the platform refuses to convert it.
-    const bool valid = units != 0 || count == 0;
-    if (!valid) units = MultiByteToWideChar(codePage, 0, bytes, count, wide, count);
+    // An empty text is valid, though the platform refuses to convert it; an
+    // invalid one is converted again, leniently, for its readable form.
+    bool valid = true;
+    int units;
+    while ((units = MultiByteToWideChar(codePage, strict ? MB_ERR_INVALID_CHARS : 0, bytes, count, wide, count)) == 0 &&
+           strict && count != 0)
+        strict = valid = false;
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, 3 * count, nullptr, nullptr);
     out[length] = '\0';
     return valid ? length : ~length;

@@ -67,9 +67,9 @@ void ReadOptions() {
         // TextBuffer leaves the text empty rather than cut.
         WCHAR folder[MAX_PATH + 1];
         const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-        if (length == 0 || length > MAX_PATH) folder[0] = 0;
+        StubOptions.hasDefaultFolder = length != 0 && length <= MAX_PATH;
+        if (!StubOptions.hasDefaultFolder) folder[0] = 0;
         TextFromWide(folder, StubOptions.defaultFolder, TextBufferSize);
-        StubOptions.hasDefaultFolder = StubOptions.defaultFolder[0] != '\0';
     }
     ReadOptionText(StubOptions.launchCommand, fields[3], utf8);
 }

@@ -19,7 +19,7 @@ void ShowStartupFailure(const char* message, const WCHAR* moduleName) {
     unsigned length = 0;
     while ((text[length] = message[length]) != '\0') ++length;
     TextFromWide(moduleName, text + length, static_cast<int>(sizeof text - length));
-    ShowMessageBox(text, StartupCaption, MB_OK | MB_ICONHAND);
+    MessageBoxW(nullptr, WideText(text), WideText(StartupCaption), MB_OK | MB_ICONHAND);
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ void RunGuardedPass(HWND dialog, int listId, bool listMode, const int* commandId
     if (focus != nullptr && IsWindow(focus)) SetFocus(focus);
 }
 
-void ShowMessageBox(const char* text, const char* caption, UINT type) {
-    MessageBoxW(nullptr, WideText(text), WideText(caption), type);
+const char BrowserCaption[] = "Kovarin Browser";
+
+void ShowMessageBox(const char* text, UINT type) {
+    MessageBoxW(nullptr, WideText(text), WideText(BrowserCaption), type);
 }
 
 void SetItemText(HWND dialog, int id, const char* text) { SetDlgItemTextW(dialog, id, WideText(text)); }
@@ -48,7 +50,7 @@ bool TakeFolder(const char* text) {
     if (WideText(text).length() > MaxExtractFolderText) {
         String message("Folder path too long ");
         message += text;
-        ShowMessageBox(message.c_str(), "Kovarin Browser", MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(message.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     for (unsigned i = 0; (ExtractFolder[i] = text[i]) != '\0'; ++i) {
@@ -62,7 +64,7 @@ bool TakeCurrentFolder() {
     WCHAR folder[MAX_PATH + 1];
     const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, folder);
     if (length > MAX_PATH) {
-        ShowMessageBox("Folder path too long ", "Kovarin Browser", MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox("Folder path too long ", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (length == 0) folder[0] = 0;

@@ -27,8 +27,10 @@ INT_PTR CALLBACK FileListDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ------------------------------------------- shared by the dialog procedures --
-// A message box with no owner window; the texts are UTF-8.
-void ShowMessageBox(const char* text, const char* caption, UINT type);
+// The caption of the dialog and of every message during listing and extraction.
+extern const char BrowserCaption[];
+// A message box with no owner window, that caption and a UTF-8 text.
+void ShowMessageBox(const char* text, UINT type);
 // Puts a UTF-8 text into a control of the dialog.
 void SetItemText(HWND dialog, int id, const char* text);
 

@@ -15,8 +15,6 @@ bool OverwriteExisting;
 
 namespace {
 
-const char BrowserCaption[] = "Kovarin Browser";
-
 // Every control that starts work; disabled while a pass runs.
 const int MainCommandIds[] = {ExtractButtonId, CancelButtonId, FileListButtonId, BrowseButtonId,
                               OverwriteCheckBoxId};
