@@ -52,9 +52,11 @@ String DecodeEntryName(const char* stored, int storedLength, std::uint16_t flags
     // refused anyway, so a longer one is decoded only as far as that count goes.
     if (count > MaxDecodedBytes) count = MaxDecodedBytes;
     HeapBlock text(3 * static_cast<unsigned>(count) + 1);
-    const int length = Utf8FromCodePage(codePage, codePage == CP_UTF8, bytes, count, text.text());
+    int length = Utf8FromCodePage(codePage, codePage == CP_UTF8, bytes, count, text.text());
+    const bool valid = length >= 0;
+    if (!valid) length = ~length;
     String name = TextFromBuffer(text.text(), static_cast<std::uint16_t>(length));
-    decoded = name.size() == static_cast<unsigned>(length);
+    decoded = valid && name.size() == static_cast<unsigned>(length);
     return name;
 }
 

@@ -31,6 +31,7 @@ WidePath::WidePath(const char* path) : WideText(path) {
     // path is made full first: relative parts, "." and ".." resolved. It is
     // put 6 units in, where the longer prefix ends.
     WCHAR* const full = static_cast<WCHAR*>(GetMem(ExtendedPathUnits * sizeof(WCHAR)));
+    full[6] = 0;  // what a failed call leaves: a path that names nothing
     GetFullPathNameW(wide_, ExtendedPathUnits - 6, full + 6, nullptr);
     FreeMem(block_);
     block_ = full;
