@@ -194,8 +194,8 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
         const std::int32_t entryStart = ArchivePosition;
         const LocalEntryHeader header = CurrentHeader;
 
-        // The extra field behind the name may hold it in UTF-8. A zero byte
-        // in the name ends it for every platform call.
+        // The extra field behind the name may hold it in UTF-8. A name that
+        // does not decode is listed in a readable form and refused below.
         bool decoded;
         const String name = ReadEntryName(header.nameLength, header.extraLength, header.flags, decoded);
         if (name.c_str()[0] == '\0') {
