@@ -2,9 +2,11 @@
 #include "archive/attributes.h"
 
 #include "archive/directory.h"
+#include "archive/name_decoding.h"
 #include "archive/paths.h"
 #include "archive/records.h"
 #include "platform/platform.h"
+#include "runtime/wide_text.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
 
@@ -36,19 +38,25 @@ void ApplyAttributes() {
         const std::uint16_t commentLength = ReadLe16(record + 32);
         const std::uint32_t attributes = ReadLe32(record + 38);
 
-        String name(nameLength, '\0');
-        if (ReadSelfImage(&name[0], nameLength) != nameLength) break;
-        SetFilePointer(SelfImageHandle, static_cast<LONG>(extraLength) + commentLength, nullptr, FILE_CURRENT);
         // Only what this pass wrote: never a file kept or found there, never
         // the folder itself or a name outside it.
-        if (!WasWritten(index)) continue;
+        if (!WasWritten(index)) {
+            SetFilePointer(SelfImageHandle, static_cast<LONG>(nameLength) + extraLength + commentLength, nullptr,
+                           FILE_CURRENT);
+            continue;
+        }
+        // The name is decoded as the walk decoded it: the extra field behind
+        // it may hold it in UTF-8.
+        bool decoded;
+        String name = ReadEntryName(nameLength, extraLength, ReadLe16(record + 8), decoded);
+        SetFilePointer(SelfImageHandle, commentLength, nullptr, FILE_CURRENT);
         // A folder entry's attributes belong to the folder, named without its
         // trailing separator.
         if (name.back() == '/' || name.back() == '\\') name.pop_back();
         String path = FolderText(ExtractFolder);
         path += '\\';
         path += name;
-        SetFileAttributesA(ToBackslashes(&path[0]), attributes);
+        SetFileAttributesW(WidePath(ToBackslashes(&path[0])), attributes);
     }
     String().swap(WrittenEntries);
 }

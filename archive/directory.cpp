@@ -5,6 +5,7 @@
 #include "archive/records.h"
 #include "platform/platform.h"
 #include "runtime/heap.h"
+#include "runtime/wide_text.h"
 #include "startup/options.h"
 #include "startup/startup.h"
 
@@ -131,7 +132,7 @@ void ReportBadArchive(WalkStep step) {
         text += "\nEntry: ";
         text += WalkName.c_str();
     }
-    MessageBoxA(nullptr, text.c_str(), StartupCaption, MB_OK | MB_ICONHAND);
+    MessageBoxW(nullptr, WideText(text), WideText(StartupCaption), MB_OK | MB_ICONHAND);
 }
 
 

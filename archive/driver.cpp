@@ -6,11 +6,13 @@
 #include "archive/entry_names.h"
 #include "archive/extract_state.h"
 #include "archive/output_file.h"
+#include "archive/name_decoding.h"
 #include "archive/paths.h"
 #include "archive/records.h"
 #include "archive/selection.h"
 #include "decode/decode.h"
 #include "runtime/heap.h"
+#include "runtime/wide_text.h"
 #include "startup/options.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
@@ -20,7 +22,6 @@ String CurrentPassword;
 
 namespace {
 
-const char BrowserCaption[] = "Kovarin Browser";
 constexpr int PasswordPrompts = 3;
 
 bool PassRunning;
@@ -43,12 +44,19 @@ public:
     PassInProgress& operator=(const PassInProgress&) = delete;
 };
 
-void ShowMessage(const char* text, UINT icon) { MessageBoxA(nullptr, text, BrowserCaption, MB_OK | icon); }
+void ShowMessage(const char* text, UINT icon) { ShowMessageBox(text, MB_OK | icon); }
 
 void ShowMessage(const char* text, const String& path, UINT icon) {
     String message(text);
     message += path;
     ShowMessage(message.c_str(), icon);
+}
+
+// The message for a path that the platform refused: one it cannot take is
+// reported as too long, not as a fault of the archive or of the disk. (Out
+// of line: three callers, and the image counts every byte.)
+__attribute__((noinline)) const char* RefusalText(const char* text) {
+    return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? "Path too long " : text;
 }
 
 // Puts the entry name into the progress field and lets the waiting window
@@ -62,11 +70,11 @@ void ShowProgress(HWND dialog, const String& name) {
     const DWORD now = GetTickCount();
     if (now - ProgressShownAt < ProgressInterval) return;
     ProgressShownAt = now;
-    SendMessageA(GetDlgItem(dialog, ProgressFieldId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SetItemText(dialog, ProgressFieldId, name.c_str());
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 
@@ -126,7 +134,7 @@ EntryOutcome ExtractFolderEntry(HWND list, String& target) {
         CreateFolderChain(target);
         if (!PathExists(target)) {
             target.pop_back();
-            ShowMessage("Error in directory ", target, MB_ICONEXCLAMATION);
+            ShowMessage(RefusalText("Error in directory "), target, MB_ICONEXCLAMATION);
             return EntryOutcome::EndWalk;
         }
         MarkWritten(WalkIndex);
@@ -141,21 +149,16 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     String target = FolderText(ExtractFolder);
     target += '\\';
     target += name;
-    if (target.size() > MaxTargetPath) {
-        ShowMessage("Invalid filename ", name, MB_ICONEXCLAMATION);
-        NoteFailure(name, "invalid name");
-        return EntryOutcome::Next;
-    }
     if (name.back() == '/' || name.back() == '\\') return ExtractFolderEntry(list, target);
 
     switch (CreateOutputFile(target, OverwriteExisting)) {
         case OutputFileOutcome::Created: break;
         case OutputFileOutcome::Kept: DeselectCurrent(list); return EntryOutcome::Next;
         case OutputFileOutcome::NoFolder:
-            ShowMessage("Error in directory ", ParentPath(target), MB_ICONEXCLAMATION);
+            ShowMessage(RefusalText("Error in directory "), ParentPath(target), MB_ICONEXCLAMATION);
             return EntryOutcome::EndWalk;
         case OutputFileOutcome::Refused:
-            ShowMessage("Cannot open file ", target, MB_ICONEXCLAMATION);
+            ShowMessage(RefusalText("Cannot open file "), target, MB_ICONEXCLAMATION);
             NoteFailure(name, "cannot create the file");
             return EntryOutcome::Next;
     }
@@ -219,11 +222,14 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
     WalkStep step;
     while ((step = NextEntry()) == WalkEntry) {
         const LocalEntryHeader header = CurrentHeader;
-        // The name as listed and looked up is cut before a zero byte; the
-        // whole stored name decides whether it may be written.
-        const String name = TextFromBuffer(WalkName.data(), static_cast<std::uint16_t>(WalkName.size()));
-        SetFilePointer(SelfImageHandle, header.extraLength, nullptr, FILE_CURRENT);
-        if (name.empty()) {
+        // The extra field behind the name may hold it in UTF-8. A name that
+        // does not decode is listed in a readable form and refused below.
+        String extra(header.extraLength, '\0');
+        if (header.extraLength != 0) ReadSelfImage(&extra[0], header.extraLength);
+        bool decoded;
+        const String name = DecodeEntryName(WalkName.data(), static_cast<int>(WalkName.size()), header.flags,
+                                            extra.data(), static_cast<int>(extra.size()), decoded);
+        if (name.c_str()[0] == '\0') {
             ShowMessage("Invalid filename ", MB_ICONHAND);
             return;
         }
@@ -235,7 +241,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
             // Everything that can refuse the entry is checked before a password
             // is asked or a file is touched.
             entryVerdict = true;
-            if (!IsSafeEntryName(WalkName)) {
+            if (!decoded || !IsSafeEntryName(name)) {
                 ShowMessage("Invalid filename ", name, MB_ICONEXCLAMATION);
                 NoteFailure(name, "invalid name");
             } else if ((header.method != MethodStored && header.method != MethodDeflated) ||

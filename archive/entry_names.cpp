@@ -1,6 +1,7 @@
 #include "archive/entry_names.h"
 
 #include "archive/paths.h"
+#include "runtime/wide_text.h"
 
 namespace {
 
@@ -35,13 +36,12 @@ bool IsDeviceName(const char* component, String::size_type length) {
 
 bool IsSafeEntryName(const String& name) {
     const String::size_type length = name.size();
-    if (length == 0 || IsSeparator(name[0])) return false;
-    unsigned characters = 0;
+    // Characters as the platform counts them (UTF-16 units), not UTF-8 bytes.
+    if (length == 0 || IsSeparator(name[0]) || WideText(name).length() > MaxPathText) return false;
     String::size_type componentStart = 0;
     for (String::size_type i = 0; i <= length; ++i) {
         const char c = i < length ? name[i] : '/';
         const unsigned char u = static_cast<unsigned char>(c);
-        if ((u & 0xC0) != 0x80) ++characters;  // UTF-8 continuation bytes are not characters
         // Zero bytes and control characters, wildcards, a colon (drive or data
         // stream), and the characters Windows refuses in names.
         if (u < 0x20 || c == ':' || c == '*' || c == '?' || c == '<' || c == '>' || c == '"' || c == '|')
@@ -59,5 +59,5 @@ bool IsSafeEntryName(const String& name) {
             return false;
         if (IsDeviceName(component, componentLength)) return false;
     }
-    return characters - 1 <= MaxPathText;
+    return true;
 }

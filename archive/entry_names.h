@@ -2,9 +2,6 @@
 // Which stored entry names may be written below the ExtractFolder.
 #include "runtime/string.h"
 
-// Longest target path the platform takes (MAX_PATH less the terminator).
-constexpr unsigned MaxTargetPath = 259;
-
 // False for names that would lead outside the folder, that Windows would map
 // elsewhere, or that the existence test would misread: a leading separator; a
 // component that ends in a dot or a blank ("." and ".." among them); a device

@@ -9,12 +9,13 @@
 #include "archive/extract_state.h"
 #include "archive/paths.h"
 #include "platform/platform.h"
+#include "runtime/wide_text.h"
 
 namespace {
 
 // Without overwriting, CREATE_NEW leaves an existing file as it is.
 bool TryCreate(const String& target, bool overwrite) {
-    OutputHandle = CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+    OutputHandle = CreateFileW(WidePath(target), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                overwrite ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     return OutputHandle != INVALID_HANDLE_VALUE;
 }

@@ -2,6 +2,7 @@
 #include "archive/paths.h"
 
 #include "platform/platform.h"
+#include "runtime/wide_text.h"
 
 namespace {
 
@@ -30,10 +31,13 @@ bool PathExists(char* text) {
     // "\" alike, so a folder's text is tested as it stands.
     const std::uint16_t n = TextLength(text);
     if (n >= 1 && text[n - 1] == '\\') {
-        const DWORD attributes = GetFileAttributesA(text);
+        // The extended-length form takes only backslashes; the caller's text
+        // keeps its own.
+        String folder(text, n);
+        const DWORD attributes = GetFileAttributesW(WidePath(ToBackslashes(&folder[0])));
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
-    return GetFileAttributesA(ToBackslashes(text)) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(WidePath(ToBackslashes(text))) != INVALID_FILE_ATTRIBUTES;
 }
 
 String TextFromBuffer(const char* buffer, std::uint16_t count) {
@@ -62,7 +66,7 @@ void CreateFolderChain(const String& path) {
     if (folder.size() < 3) return;
     if (PathExists(folder)) return;
     CreateFolderChain(ParentPath(folder));
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(WidePath(folder), nullptr);
 }
 
 char* AddTrailingBackslash(char* text) {

@@ -26,6 +26,11 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 #   -mpreferred-stack-boundary=2: the 4-byte stack alignment that Win32
 #     guarantees anyway; nothing in the stub needs more (no SSE), so no
 #     function pads its frame to 16 bytes.
+#   -mno-stack-arg-probe -mno-accumulate-outgoing-args: no frame probes the
+#     stack page by page, which Windows needs only for frames past its 4 KB
+#     guard page; -Wframe-larger-than=4000 (an error with -Werror) keeps every
+#     frame below that, so arguments are pushed rather than stored into a
+#     frame reserved up front (about 1.5 KB).
 #   -flto: the whole stub optimised as one unit, which drops the per-file
 #     copies of the string routines and inlines across files (about 3 KB).
 # No -fdata-sections: for this target GCC then puts zero-initialised variables
@@ -34,7 +39,8 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 target_compile_options(sfx_image PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} -Os -ffunction-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
-    -fno-use-cxa-atexit -fno-stack-protector -fno-ident -mpreferred-stack-boundary=2 -flto>)
+    -fno-use-cxa-atexit -fno-stack-protector -fno-ident -mpreferred-stack-boundary=2
+    -mno-stack-arg-probe -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -flto>)
 
 # The memory primitives must not be recognised as memcpy/memset loops and
 # compiled into calls to themselves; they stay out of the link-time
@@ -53,7 +59,8 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR
 #     expected of a program started from untrusted folders.
 #   --no-insert-timestamp: the same sources give the same bytes.
 target_link_options(sfx_image PRIVATE
-  -nostdlib -nostartfiles -s -flto -Os
+  -nostdlib -nostartfiles -s -flto -Os -mpreferred-stack-boundary=2 -mno-stack-arg-probe
+  -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -Werror
   -Wl,--entry,_StubEntryPoint
   -Wl,--gc-sections
   -Wl,--subsystem,windows

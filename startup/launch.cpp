@@ -3,6 +3,7 @@
 
 #include "archive/paths.h"
 #include "platform/platform.h"
+#include "runtime/wide_text.h"
 #include "startup/options.h"
 #include "ui/dialogs.h"
 
@@ -25,15 +26,26 @@ String BuildLaunchText(LaunchTextKind kind) {
     // The short form is written in place only when it is shorter; the text
     // then ends at its new terminator.
     if (!text.empty()) {
-        GetShortPathNameA(text.c_str(), &text[0], static_cast<DWORD>(text.size()));
+        // Shorter in UTF-16 units; the text makes room for its UTF-8.
+        const WideText wide(text);
+        GetShortPathNameW(wide, wide, wide.length());
+        text.resize(3 * wide.length());
+        TextFromWide(wide, &text[0], static_cast<int>(text.size()) + 1);
         text.resize(TextLength(text.c_str()));
     }
     return text;
 }
 
+namespace {
+
+const WCHAR OpenVerb[] = {'o', 'p', 'e', 'n', 0};
+const WCHAR NoFolder[] = {0};
+
+}  // namespace
+
 void RunLaunchCommand() {
     if (!StubOptions.hasLaunchCommand) return;
     const String program = BuildLaunchText(LaunchProgram);
     const String parameters = BuildLaunchText(LaunchParameters);
-    ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), "", SW_SHOW);
+    ShellExecuteW(nullptr, OpenVerb, WideText(program), WideText(parameters), NoFolder, SW_SHOW);
 }

@@ -4,6 +4,7 @@
 #include "archive/directory.h"
 #include "archive/records.h"
 #include "platform/platform.h"
+#include "runtime/wide_text.h"
 #include "startup/startup.h"
 
 StubOptionsRecord StubOptions;
@@ -18,10 +19,13 @@ void ReadOptionBytes(void* buffer, std::uint32_t count) {
     for (std::uint32_t i = read; i < count; ++i) bytes[i] = 0;
 }
 
-// Reads a text of `length` bytes into a TextBuffer and terminates it there.
-void ReadOptionText(char* buffer, std::uint8_t length) {
+// Reads a text of `length` bytes into a TextBuffer and terminates it there;
+// one in the ANSI code page becomes UTF-8, which the TextBuffer holds (three
+// bytes at most for each of the 255).
+void ReadOptionText(char* buffer, std::uint8_t length, bool utf8) {
     if (length > 0) ReadOptionBytes(buffer, length);
     buffer[length] = '\0';
+    if (!utf8) Utf8FromCodePage(CP_ACP, false, buffer, length, buffer);
 }
 
 }  // namespace
@@ -58,16 +62,17 @@ void ReadOptions() {
     StubOptions.hasDefaultFolder = fields[2] > 0;
     StubOptions.hasLaunchCommand = fields[3] > 0;
 
-    ReadOptionText(StubOptions.description, fields[1]);
-    ReadOptionText(StubOptions.defaultFolder, fields[2]);
+    const bool utf8 = (flags & OptionTextsUtf8) != 0;
+    ReadOptionText(StubOptions.description, fields[1], utf8);
+    ReadOptionText(StubOptions.defaultFolder, fields[2], utf8);
     if (fields[2] == 2 && StubOptions.defaultFolder[0] == '#' && StubOptions.defaultFolder[1] == '#') {
         // "##" stands for the temporary folder. A path that does not fit the
         // TextBuffer leaves the text empty rather than cut.
-        const DWORD length = GetTempPathA(TextBufferSize - 1, StubOptions.defaultFolder);
-        if (length == 0 || length >= TextBufferSize - 1) {
-            StubOptions.defaultFolder[0] = '\0';
-            StubOptions.hasDefaultFolder = false;
-        }
+        WCHAR folder[MAX_PATH + 1];
+        const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+        StubOptions.hasDefaultFolder = length != 0 && length <= MAX_PATH;
+        if (!StubOptions.hasDefaultFolder) folder[0] = 0;
+        TextFromWide(folder, StubOptions.defaultFolder, TextBufferSize);
     }
-    ReadOptionText(StubOptions.launchCommand, fields[3]);
+    ReadOptionText(StubOptions.launchCommand, fields[3], utf8);
 }

@@ -22,6 +22,10 @@ constexpr std::uint8_t OptionAllowFileList = 0x02;
 constexpr std::uint8_t OptionHideOverwriteSwitch = 0x04;
 constexpr std::uint8_t OptionOverwriteMask = 0x18;
 constexpr std::uint8_t OptionOverwriteOn = 0x08;    // bits 3-4 exactly 01: overwrite starts on
+// Set: the three texts are UTF-8. Clear: they are in the ANSI code page of
+// the system the SFX runs on, as older packers wrote them (and older stubs,
+// which ignore the bit, read them).
+constexpr std::uint8_t OptionTextsUtf8 = 0x20;
 
 // The overwrite check box of the main dialog, and the id that names no
 // control (so nothing is checked when the dialog opens).

@@ -6,6 +6,7 @@
 #include "runtime/fatal.h"
 #include "runtime/heap.h"
 #include "runtime/string.h"
+#include "runtime/wide_text.h"
 #include "startup/options.h"
 #include "ui/dialogs.h"
 
@@ -14,10 +15,12 @@ const char StartupCaption[] = "Kovarin Self-Extracting       ";
 
 namespace {
 
-void ShowStartupFailure(const char* message, const char* moduleName) {
-    String text(message);
-    text += moduleName;
-    MessageBoxA(nullptr, text.c_str(), StartupCaption, MB_OK | MB_ICONHAND);
+void ShowStartupFailure(const char* message, const WCHAR* moduleName) {
+    char text[32 + 3 * MAX_PATH + 1];
+    unsigned length = 0;
+    while ((text[length] = message[length]) != '\0') ++length;
+    TextFromWide(moduleName, text + length, static_cast<int>(sizeof text - length));
+    MessageBoxW(nullptr, WideText(text), WideText(StartupCaption), MB_OK | MB_ICONHAND);
 }
 
 }  // namespace
@@ -25,13 +28,15 @@ void ShowStartupFailure(const char* message, const char* moduleName) {
 unsigned int StubMain() {
     AllocateTextBuffers();
 
-    char moduleName[MAX_PATH + 1];
-    const DWORD length = GetModuleFileNameA(InstanceHandle, moduleName, MAX_PATH);
-    moduleName[length <= MAX_PATH ? length : MAX_PATH] = '\0';
+    // The name goes from the platform to the platform in UTF-16, so a folder
+    // in any script holds the SFX.
+    WCHAR moduleName[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameW(InstanceHandle, moduleName, MAX_PATH);
+    moduleName[length <= MAX_PATH ? length : MAX_PATH] = 0;
 
     // Read sharing lets other programs read the SFX while it runs, but none
     // can change the archive under the extraction.
-    SelfImageHandle = CreateFileA(moduleName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    SelfImageHandle = CreateFileW(moduleName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (SelfImageHandle == INVALID_HANDLE_VALUE) {
         ShowStartupFailure("Cannot open file ", moduleName);

@@ -6,8 +6,9 @@
 // its archive is damaged or cannot be read.
 constexpr unsigned int ExitDamagedArchive = 3;
 
-// A TextBuffer holds one zero-terminated text of at most 260 characters.
-constexpr unsigned TextBufferSize = 261;
+// A TextBuffer holds one zero-terminated text of at most 260 characters, in
+// UTF-8: at most three bytes for each of the platform's UTF-16 units.
+constexpr unsigned TextBufferSize = 3 * MAX_PATH + 1;
 
 extern HINSTANCE InstanceHandle;
 extern HANDLE SelfImageHandle;

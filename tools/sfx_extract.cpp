@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/posix/headless.h"
 #include "runtime/heap.h"
+#include "runtime/wide_text.h"
 #include "startup/options.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
@@ -58,7 +59,9 @@ int main(int argc, char** argv) {
         if (getcwd(here, sizeof here) == nullptr) return Usage("the current folder cannot be read");
         target = std::string(here) + "/" + target;
     }
-    if (target.empty() || target.size() > 255) return Usage("the folder must have 1 to 255 characters");
+    // Characters as the stub counts them: UTF-16 units of the UTF-8 text.
+    if (target.empty() || WideText(target.c_str()).length() > MaxExtractFolderText)
+        return Usage("the folder must have 1 to 255 characters");
     if (password.size() > 79) return Usage("a password has at most 79 characters");
 
     headless::EchoMessageBoxes(true);

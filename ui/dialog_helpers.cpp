@@ -2,11 +2,12 @@
 #include "archive/driver.h"
 #include "archive/paths.h"
 #include "runtime/string.h"
+#include "runtime/wide_text.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
 
 INT_PTR RunModalDialog(LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
-    return DialogBoxParamA(InstanceHandle, templateName, owner, dialogProc, 0);
+    return DialogBoxParamW(InstanceHandle, WideText(templateName), owner, dialogProc, 0);
 }
 
 void CentreOnScreen(HWND window) {
@@ -36,26 +37,37 @@ void RunGuardedPass(HWND dialog, int listId, bool listMode, const int* commandId
     if (focus != nullptr && IsWindow(focus)) SetFocus(focus);
 }
 
+const char BrowserCaption[] = "Kovarin Browser";
+
+void ShowMessageBox(const char* text, UINT type) {
+    MessageBoxW(nullptr, WideText(text), WideText(BrowserCaption), type);
+}
+
+void SetItemText(HWND dialog, int id, const char* text) { SetDlgItemTextW(dialog, id, WideText(text)); }
+
 bool TakeFolder(const char* text) {
-    const unsigned length = TextLength(text);
-    if (length > MaxExtractFolderText) {
+    // The limit counts the field's characters; the buffer holds any such text.
+    if (WideText(text).length() > MaxExtractFolderText) {
         String message("Folder path too long ");
         message += text;
-        MessageBoxA(nullptr, message.c_str(), "Kovarin Browser", MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(message.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    for (unsigned i = 0; i <= length; ++i) ExtractFolder[i] = text[i];
+    for (unsigned i = 0; (ExtractFolder[i] = text[i]) != '\0'; ++i) {
+    }
     return true;
 }
 
 bool TakeCurrentFolder() {
     // Read into the larger browse buffer, so that a folder too long for
     // ExtractFolder can be named in the refusal.
-    const DWORD length = GetCurrentDirectoryA(TextBufferSize, browseBuffer);
-    if (length == 0 || length >= TextBufferSize) browseBuffer[0] = '\0';
-    if (length >= TextBufferSize) {
-        MessageBoxA(nullptr, "Folder path too long ", "Kovarin Browser", MB_OK | MB_ICONEXCLAMATION);
+    WCHAR folder[MAX_PATH + 1];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, folder);
+    if (length > MAX_PATH) {
+        ShowMessageBox("Folder path too long ", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    if (length == 0) folder[0] = 0;
+    TextFromWide(folder, browseBuffer, TextBufferSize);
     return TakeFolder(browseBuffer);
 }

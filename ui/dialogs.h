@@ -4,11 +4,13 @@
 
 #include "platform/platform.h"
 
-// The target folder: at most 255 characters. Two spare bytes let a text of
-// full length gain a trailing backslash without overrunning the buffer.
+// The target folder: at most 255 characters (UTF-16 units, as the folder
+// field counts them), in UTF-8 at most three bytes each. Two spare bytes let
+// a text of full length gain a trailing backslash without overrunning it.
 constexpr unsigned ExtractFolderLimit = 256;  // the length given to the window calls
 constexpr unsigned MaxExtractFolderText = ExtractFolderLimit - 1;
-extern char ExtractFolder[ExtractFolderLimit + 2];
+constexpr unsigned ExtractFolderSize = 3 * MaxExtractFolderText + 3;
+extern char ExtractFolder[ExtractFolderSize];
 extern bool OverwriteExisting;
 
 struct PasswordEntryRecord {
@@ -25,6 +27,13 @@ INT_PTR CALLBACK FileListDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ------------------------------------------- shared by the dialog procedures --
+// The caption of the dialog and of every message during listing and extraction.
+extern const char BrowserCaption[];
+// A message box with no owner window, that caption and a UTF-8 text.
+void ShowMessageBox(const char* text, UINT type);
+// Puts a UTF-8 text into a control of the dialog.
+void SetItemText(HWND dialog, int id, const char* text);
+
 // Runs one pass of the driver with the dialog's commands disabled, so that
 // the messages the driver lets through cannot start a second pass; the
 // controls named in `commandIds` are enabled again afterwards.

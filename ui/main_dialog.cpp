@@ -3,18 +3,17 @@
 #include "archive/driver.h"
 #include "archive/paths.h"
 #include "archive/selection.h"
+#include "runtime/wide_text.h"
 #include "startup/launch.h"
 #include "startup/options.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
 #include "ui/resource_ids.h"
 
-char ExtractFolder[ExtractFolderLimit + 2];
+char ExtractFolder[ExtractFolderSize];
 bool OverwriteExisting;
 
 namespace {
-
-const char BrowserCaption[] = "Kovarin Browser";
 
 // Every control that starts work; disabled while a pass runs.
 const int MainCommandIds[] = {ExtractButtonId, CancelButtonId, FileListButtonId, BrowseButtonId,
@@ -22,20 +21,21 @@ const int MainCommandIds[] = {ExtractButtonId, CancelButtonId, FileListButtonId,
 constexpr int MainCommandCount = sizeof MainCommandIds / sizeof MainCommandIds[0];
 
 // Zero at process start, as the browser expects of the fields not set below.
-BROWSEINFOA BrowseRequest;
+BROWSEINFOW BrowseRequest;
 
 void RunPass(HWND dialog, int listId, bool listMode) {
     RunGuardedPass(dialog, listId, listMode, MainCommandIds, MainCommandCount);
 }
 
-void ShowFolder(HWND dialog) {
-    SendDlgItemMessageA(dialog, FolderFieldId, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ExtractFolder));
-}
+void ShowFolder(HWND dialog) { SetItemText(dialog, FolderFieldId, ExtractFolder); }
 
-// The field holds at most 255 characters (its limit), so nothing is cut here.
+// The field holds at most 255 characters (its limit), so nothing is cut here,
+// and their UTF-8 fits ExtractFolder.
 void ReadFolderField(HWND dialog) {
-    const UINT length = GetDlgItemTextA(dialog, FolderFieldId, ExtractFolder, ExtractFolderLimit);
-    ExtractFolder[length] = '\0';
+    WCHAR folder[ExtractFolderLimit];
+    const UINT length = GetDlgItemTextW(dialog, FolderFieldId, folder, ExtractFolderLimit);
+    folder[length] = 0;
+    TextFromWide(folder, ExtractFolder, ExtractFolderSize);
 }
 
 void Initialise(HWND dialog) {
@@ -50,17 +50,17 @@ void Initialise(HWND dialog) {
     // A default folder too long to hold is refused; the current folder stands in.
     ExtractFolder[0] = '\0';
     if (!StubOptions.hasDefaultFolder || !TakeFolder(StubOptions.defaultFolder)) TakeCurrentFolder();
-    SendDlgItemMessageA(dialog, FolderFieldId, EM_LIMITTEXT, MaxExtractFolderText, 0);
+    SendDlgItemMessageW(dialog, FolderFieldId, EM_LIMITTEXT, MaxExtractFolderText, 0);
     ShowFolder(dialog);
-    SendDlgItemMessageA(dialog, FolderFieldId, EM_SETSEL, 0, 0x7FFF);  // typing replaces the proposal
+    SendDlgItemMessageW(dialog, FolderFieldId, EM_SETSEL, 0, 0x7FFF);  // typing replaces the proposal
 
     // 502 names no control, so with it nothing is checked.
-    SendDlgItemMessageA(dialog, StubOptions.overwriteCheckId, BM_SETCHECK, BST_CHECKED, 0);
+    SendDlgItemMessageW(dialog, StubOptions.overwriteCheckId, BM_SETCHECK, BST_CHECKED, 0);
     OverwriteExisting = StubOptions.overwriteCheckId != NoOverwriteCheckId;
     if (StubOptions.hideOverwriteSwitch) DestroyWindow(GetDlgItem(dialog, OverwriteCheckBoxId));
 
     SetWindowTextA(dialog, BrowserCaption);
-    SendDlgItemMessageA(dialog, DescriptionFieldId, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(StubOptions.description));
+    SetItemText(dialog, DescriptionFieldId, StubOptions.description);
     CentreOnScreen(dialog);
 
     ReadFolderField(dialog);
@@ -87,7 +87,7 @@ void Extract(HWND dialog) {
 
 void ToggleOverwrite(HWND dialog) {
     const bool on = !StubOptions.overwriteDefault;
-    SendDlgItemMessageA(dialog, OverwriteCheckBoxId, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendDlgItemMessageW(dialog, OverwriteCheckBoxId, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
     OverwriteExisting = on;
     StubOptions.overwriteDefault = on;
 }
@@ -95,17 +95,19 @@ void ToggleOverwrite(HWND dialog) {
 void Browse(HWND dialog) {
     ReadFolderField(dialog);
     // The browser's buffer starts with the folder, so a failed conversion leaves that.
-    for (unsigned i = 0; i < ExtractFolderLimit; ++i) browseBuffer[i] = ExtractFolder[i];
+    for (unsigned i = 0; i < ExtractFolderSize; ++i) browseBuffer[i] = ExtractFolder[i];
     const HMODULE shell = LoadLibraryA("SHELL32.DLL");
+    const WideText title(BrowserCaption);
     BrowseRequest.hwndOwner = dialog;
-    BrowseRequest.lpszTitle = BrowserCaption;
+    BrowseRequest.lpszTitle = title;
     BrowseRequest.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
-    const LPITEMIDLIST chosen = SHBrowseForFolder(&BrowseRequest);
+    const LPITEMIDLIST chosen = SHBrowseForFolderW(&BrowseRequest);
     if (chosen != nullptr) {
-        SHGetPathFromIDList(chosen, browseBuffer);
+        WCHAR path[MAX_PATH];
+        if (SHGetPathFromIDListW(chosen, path)) TextFromWide(path, browseBuffer, TextBufferSize);
         ILFree(chosen);  // from shell32, which is loaded anyway
         // A drive root keeps its trailing backslash here; Extract strips it.
-        if (TakeFolder(browseBuffer)) SetDlgItemTextA(dialog, FolderFieldId, ExtractFolder);
+        if (TakeFolder(browseBuffer)) ShowFolder(dialog);
     }
     FreeLibrary(shell);
 }

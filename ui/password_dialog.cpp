@@ -8,12 +8,14 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     if (message == WM_INITDIALOG) {
         CentreOnScreen(dialog);
         // Typing stops where the password would be cut.
-        SendDlgItemMessageA(dialog, PasswordFieldId, EM_LIMITTEXT, sizeof PasswordEntry.text - 1, 0);
+        SendDlgItemMessageW(dialog, PasswordFieldId, EM_LIMITTEXT, sizeof PasswordEntry.text - 1, 0);
         SetFocus(GetDlgItem(dialog, PasswordFieldId));
         return FALSE;
     }
     // IDCANCEL (the Escape key) is ignored: the prompt cannot be cancelled.
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        // Read in the ANSI code page, as ever: traditional encryption works on
+        // the password's bytes.
         const UINT count = GetDlgItemTextA(dialog, PasswordFieldId, PasswordEntry.text, sizeof PasswordEntry.text);
         PasswordEntry.count = count;
         PasswordEntry.text[count] = '\0';

@@ -78,7 +78,7 @@ void SetLastErrorFromErrno(int error) {
         case EROFS: LastError = ERROR_ACCESS_DENIED; break;
         case EEXIST: LastError = ERROR_ALREADY_EXISTS; break;
         case ENOSPC: LastError = ERROR_DISK_FULL; break;
-        case ENAMETOOLONG:
+        case ENAMETOOLONG: LastError = ERROR_FILENAME_EXCED_RANGE; break;
         case EINVAL: LastError = ERROR_INVALID_NAME; break;
         case EBADF: LastError = ERROR_INVALID_HANDLE; break;
         default: LastError = ERROR_INVALID_PARAMETER; break;

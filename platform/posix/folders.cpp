@@ -140,7 +140,10 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA findData) {
         // names: letter case counts on this file system.
         if (lstat((find->folder + "/" + find->pattern).c_str(), &find->exactInfo) != 0) {
             delete find;
-            SetLastError(errno == ENOTDIR || errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+            const int error = errno;
+            SetLastError(error == ENOTDIR || error == ENOENT ? ERROR_FILE_NOT_FOUND
+                         : error == ENAMETOOLONG           ? ERROR_FILENAME_EXCED_RANGE
+                                                           : ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
         find->exactName = find->pattern;
@@ -148,7 +151,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA findData) {
         find->dir = opendir(find->folder.c_str());
         if (find->dir == nullptr) {
             delete find;
-            SetLastError(ERROR_PATH_NOT_FOUND);
+            SetLastError(errno == ENAMETOOLONG ? ERROR_FILENAME_EXCED_RANGE : ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
         // A listing starts with "." and "..", as on Windows (a root has neither).

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include "platform/posix/posix_internal.h"
 #include "platform/posix/window_internal.h"
 
 namespace headless {
@@ -187,9 +188,19 @@ bool Type(HWND dialog, int id, const std::string& text) {
     std::string& content = edit->text;
     const std::size_t start = static_cast<std::size_t>(edit->selectionStart);
     const std::size_t end = static_cast<std::size_t>(edit->selectionEnd);
-    const std::size_t kept = content.size() - (end - start);
-    const std::size_t room = static_cast<std::size_t>(edit->limit) > kept ? static_cast<std::size_t>(edit->limit) - kept : 0;
-    const std::string typed = text.substr(0, room);
+    // The limit counts UTF-16 units, as the platform's field does; typing
+    // stops before the first character that would pass it.
+    const std::size_t kept = Utf16FromText(CP_UTF8, content.substr(0, start) + content.substr(end)).size();
+    std::size_t units = kept, cut = 0;
+    while (cut < text.size()) {
+        std::size_t next = cut + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+        const std::size_t characterUnits = Utf16FromText(CP_UTF8, text.substr(cut, next - cut)).size();
+        if (units + characterUnits > static_cast<std::size_t>(edit->limit)) break;
+        units += characterUnits;
+        cut = next;
+    }
+    const std::string typed = text.substr(0, cut);
     content = content.substr(0, start) + typed + content.substr(end);
     edit->selectionStart = edit->selectionEnd = static_cast<int>(start + typed.size());
     NotifyParent(edit, EditChange);

@@ -10,3 +10,15 @@ std::string ToPosixPath(const char* path);
 int FileDescriptorOf(HANDLE handle);
 // Sets the thread's last error from an errno value.
 void SetLastErrorFromErrno(int error);
+
+// UTF-16 and the 8-bit code pages of the layer (code_pages.cpp).
+std::string Utf8FromUtf16(LPCWSTR wide);
+std::u16string Utf16FromText(UINT codePage, const std::string& text);
+std::string TextFromUtf16(UINT codePage, const std::u16string& wide);
+// A wide file name as the UTF-8 name the 8-bit calls take: without the
+// extended-length prefix.
+std::string FileNameFromWide(LPCWSTR wide);
+// Copies a UTF-8 text as UTF-16 into a caller's buffer of `length` units, as
+// the Windows calls do: the text's length on success, the size needed
+// (terminator included) when it does not fit.
+DWORD CopyOutWide(const std::string& text, LPWSTR buffer, DWORD length);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "platform/posix/posix_internal.h"
 #include "platform/posix/window_internal.h"
 
 // An item list of the headless shell: just the chosen path.
@@ -36,12 +38,11 @@ BOOL FreeLibrary(HMODULE module) {
     return TRUE;
 }
 
-PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA browseInfo) {
-    if (browseInfo == nullptr) return nullptr;
-    Headless().browseCalls.push_back(headless::BrowseRecord{
-        browseInfo->hwndOwner, browseInfo->pidlRoot != nullptr, browseInfo->pszDisplayName != nullptr,
-        browseInfo->lpszTitle ? browseInfo->lpszTitle : "", browseInfo->ulFlags, browseInfo->lpfn != nullptr,
-        browseInfo->lParam});
+namespace {
+
+// Records the request and gives the next scripted answer.
+PIDLIST_ABSOLUTE AnswerBrowseRequest(headless::BrowseRecord record) {
+    Headless().browseCalls.push_back(std::move(record));
     auto& answers = Headless().browseAnswers;
     if (answers.empty()) {
         RecordFailure("the folder browser opened with no answer queued");
@@ -53,6 +54,33 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA browseInfo) {
     ITEMIDLIST* list = new ITEMIDLIST{answer.path};
     LiveItemLists().push_back(list);
     return list;
+}
+
+}  // namespace
+
+PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA browseInfo) {
+    if (browseInfo == nullptr) return nullptr;
+    return AnswerBrowseRequest(headless::BrowseRecord{
+        browseInfo->hwndOwner, browseInfo->pidlRoot != nullptr, browseInfo->pszDisplayName != nullptr,
+        browseInfo->lpszTitle ? TextFromUtf16(CP_UTF8, Utf16FromText(CP_ACP, browseInfo->lpszTitle)) : "",
+        browseInfo->ulFlags, browseInfo->lpfn != nullptr, browseInfo->lParam});
+}
+
+PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW browseInfo) {
+    if (browseInfo == nullptr) return nullptr;
+    return AnswerBrowseRequest(headless::BrowseRecord{
+        browseInfo->hwndOwner, browseInfo->pidlRoot != nullptr, browseInfo->pszDisplayName != nullptr,
+        Utf8FromUtf16(browseInfo->lpszTitle), browseInfo->ulFlags, browseInfo->lpfn != nullptr, browseInfo->lParam});
+}
+
+BOOL SHGetPathFromIDListW(LPCITEMIDLIST idList, LPWSTR path) {
+    if (idList == nullptr || path == nullptr) return FALSE;
+    // The caller's buffer holds MAX_PATH units; a longer path cannot be given.
+    if (CopyOutWide(idList->path, path, MAX_PATH) >= MAX_PATH) {
+        path[0] = 0;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST idList, LPSTR path) {
@@ -81,6 +109,16 @@ void FreeItemLists() {
 
 void ILFree(LPITEMIDLIST idList) { CoTaskMemFree(idList); }
 
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT showCommand) {
+    const std::string texts[] = {Utf8FromUtf16(operation), Utf8FromUtf16(file), Utf8FromUtf16(parameters),
+                                 Utf8FromUtf16(directory)};
+    return ShellExecuteA(owner, operation ? texts[0].c_str() : nullptr, file ? texts[1].c_str() : nullptr,
+                         parameters ? texts[2].c_str() : nullptr, directory ? texts[3].c_str() : nullptr,
+                         showCommand);
+}
+
+// File names are UTF-8 bytes for the 8-bit call, as for the file calls.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT showCommand) {
     Headless().shellCalls.push_back(headless::ShellExecuteRecord{

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/posix/posix_internal.h"
 #include "platform/posix/window_internal.h"
 
 #include "headless_templates.h"  // generated from ui/resources.rc
@@ -305,7 +306,7 @@ Window* CreateDialogFromTemplate(const HeadlessDialogTemplate& dialogTemplate, H
     return dialog;
 }
 
-LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendUtf8Message(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* window = AsWindow(handle);
     if (window == nullptr) return 0;
     switch (window->kind) {
@@ -325,6 +326,77 @@ LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         default:
             return TextMessage(window, message, wParam, lParam);
     }
+}
+
+namespace {
+
+// Texts of the 8-bit calls are in the ANSI code page, those of the wide calls
+// in UTF-16; the windows keep UTF-8.
+std::string Decode(const char* ansi) { return TextFromUtf16(CP_UTF8, Utf16FromText(CP_ACP, ansi)); }
+std::string Decode(const WCHAR* wide) { return Utf8FromUtf16(wide); }
+void Encode(const std::string& text, std::string& ansi) { ansi = TextFromUtf16(CP_ACP, Utf16FromText(CP_UTF8, text)); }
+void Encode(const std::string& text, std::u16string& wide) { wide = Utf16FromText(CP_UTF8, text); }
+
+// The whole text that a reading message asks for; false when the window has
+// none of that kind (no such row).
+bool ReadMessageText(const Window* window, UINT message, WPARAM wParam, std::string& text) {
+    if (message == WM_GETTEXT || message == WM_GETTEXTLENGTH) {
+        text = window->text;
+        return true;
+    }
+    if (window->kind != WindowKind::ListBox) return false;
+    const int row = static_cast<int>(wParam);
+    if (row < 0 || row >= static_cast<int>(window->rows.rows.size())) return false;
+    text = window->rows.rows[static_cast<std::size_t>(row)]->name;
+    return true;
+}
+
+// A message in the text form of the call (Unit: char for the 8-bit calls,
+// WCHAR for the wide ones), handled on the windows' UTF-8.
+template <class Unit>
+LRESULT SendInForm(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Window* window = AsWindow(handle);
+    if (window == nullptr) return 0;
+    switch (message) {
+        case WM_SETTEXT:
+        case LB_ADDSTRING:
+        case LB_FINDSTRINGEXACT: {
+            if (lParam == 0) break;
+            const std::string text = Decode(reinterpret_cast<const Unit*>(lParam));
+            return SendUtf8Message(handle, message, wParam, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        case WM_GETTEXT:
+        case WM_GETTEXTLENGTH:
+        case LB_GETTEXT:
+        case LB_GETTEXTLEN: {
+            std::string text;
+            if (!ReadMessageText(window, message, wParam, text)) break;
+            std::basic_string<Unit> encoded;
+            Encode(text, encoded);
+            if (message == WM_GETTEXTLENGTH || message == LB_GETTEXTLEN) return static_cast<LRESULT>(encoded.size());
+            Unit* buffer = reinterpret_cast<Unit*>(lParam);
+            // A list row is copied whole: its caller has asked for its length first.
+            const std::size_t size = message == WM_GETTEXT ? wParam : encoded.size() + 1;
+            if (buffer == nullptr || size == 0) return 0;
+            const std::size_t n = std::min(encoded.size(), size - 1);
+            std::copy(encoded.begin(), encoded.begin() + static_cast<std::ptrdiff_t>(n), buffer);
+            buffer[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        default:
+            break;
+    }
+    return SendUtf8Message(handle, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendInForm<char>(handle, message, wParam, lParam);
+}
+
+LRESULT SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendInForm<WCHAR>(handle, message, wParam, lParam);
 }
 
 // -------------------------------------------------------------- dialogs --
@@ -365,6 +437,12 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dial
     return result;
 }
 
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
+    if (reinterpret_cast<UINT_PTR>(templateName) < 0x10000)
+        return DialogBoxParamA(instance, reinterpret_cast<LPCSTR>(templateName), owner, dialogProc, initParam);
+    return DialogBoxParamA(instance, Utf8FromUtf16(templateName).c_str(), owner, dialogProc, initParam);
+}
+
 HWND CreateDialogParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
     const HeadlessDialogTemplate* dialogTemplate = FindDialogTemplate(templateName);
     if (dialogTemplate == nullptr) return nullptr;
@@ -391,6 +469,40 @@ int GetDlgCtrlID(HWND handle) {
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND item = GetDlgItem(dialog, id);
     return item ? SendMessageA(item, message, wParam, lParam) : 0;
+}
+
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND item = GetDlgItem(dialog, id);
+    return item ? SendMessageW(item, message, wParam, lParam) : 0;
+}
+
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int maxCount) {
+    const HWND item = GetDlgItem(dialog, id);
+    if (item == nullptr) {
+        if (text != nullptr && maxCount > 0) text[0] = 0;
+        return 0;
+    }
+    return static_cast<UINT>(
+        SendMessageW(item, WM_GETTEXT, static_cast<WPARAM>(maxCount < 0 ? 0 : maxCount), reinterpret_cast<LPARAM>(text)));
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
+    const HWND item = GetDlgItem(dialog, id);
+    return item ? static_cast<BOOL>(SendMessageW(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text))) : FALSE;
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+    return AsWindow(window) ? static_cast<BOOL>(SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)))
+                            : FALSE;
+}
+
+int GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
+    if (!AsWindow(window)) {
+        if (text != nullptr && maxCount > 0) text[0] = 0;
+        return 0;
+    }
+    return static_cast<int>(
+        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(maxCount < 0 ? 0 : maxCount), reinterpret_cast<LPARAM>(text)));
 }
 
 UINT GetDlgItemTextA(HWND dialog, int id, LPSTR text, int maxCount) {
@@ -547,6 +659,13 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+// No text travels through the queue, so both forms of a message are the same.
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
+    return PeekMessageA(msg, window, filterMin, filterMax, removeMessage);
+}
+
+LRESULT DispatchMessageW(const MSG* msg) { return DispatchMessageA(msg); }
+
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != nullptr && !AsWindow(window)) return FALSE;
     Headless().posted.push_back(HeadlessState::Posted{window, message, wParam, lParam});
@@ -554,10 +673,22 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // -------------------------------------------------------- message boxes --
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    headless::MessageBoxRecord record{owner, text ? text : "", caption ? caption : "Error", type};
+namespace {
+
+int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    headless::MessageBoxRecord record{owner, text, caption, type};
     Headless().messageBoxes.push_back(record);
     if (Headless().echoMessageBoxes) std::fprintf(stderr, "[%s] %s\n", record.caption.c_str(), record.text.c_str());
     if (Headless().messageBoxObserver) Headless().messageBoxObserver(record);
     return IDOK;
+}
+
+}  // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    return ShowMessageBox(owner, text ? Decode(text) : "", caption ? Decode(caption) : "Error", type);
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return ShowMessageBox(owner, text ? Decode(text) : "", caption ? Decode(caption) : "Error", type);
 }

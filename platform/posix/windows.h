@@ -20,6 +20,10 @@ using LPVOID = void*;
 using LPCVOID = const void*;
 using LPSTR = char*;
 using LPCSTR = const char*;
+// UTF-16 text, as on Windows: 16-bit units whatever the size of wchar_t here.
+using WCHAR = char16_t;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using PLONG = LONG*;
 using LPDWORD = DWORD*;
 using UINT_PTR = std::uintptr_t;
@@ -75,11 +79,29 @@ using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
 #define ERROR_NEGATIVE_SEEK 131
 #define ERROR_ALREADY_EXISTS 183
 #define ERROR_SHARING_VIOLATION 32
+#define ERROR_INSUFFICIENT_BUFFER 122
+#define ERROR_FILENAME_EXCED_RANGE 206
+#define ERROR_NO_UNICODE_TRANSLATION 1113
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
+// ------------------------------------------------------------------- texts --
+// The code pages of a Western set-up: CP_ACP is Windows-1252, CP_OEMCP is 437.
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_UTF8 65001
+#define MB_ERR_INVALID_CHARS 0x00000008u
+#define WC_ERR_INVALID_CHARS 0x00000080u
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR wide, int wideLength);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR text, int length,
+                        LPCSTR defaultChar, BOOL* usedDefaultChar);
+
 // ------------------------------------------------------------------- files --
+// The 8-bit calls take file names as their bytes, which are UTF-8 on Linux;
+// the wide calls take UTF-16 and map it to UTF-8 names. A wide path in the
+// extended-length form (\\?\ and a full path) is taken without its prefix.
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
 #define INVALID_SET_FILE_POINTER (static_cast<DWORD>(-1))
 #define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
@@ -131,6 +153,19 @@ struct WIN32_FIND_DATAA {
     char cAlternateFileName[14];
 };
 using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
 // A share mode without FILE_SHARE_WRITE keeps other opens for writing out,
 // and one without FILE_SHARE_READ keeps other opens for reading out, between
@@ -153,6 +188,11 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes);
 DWORD GetFileAttributesA(LPCSTR fileName);
 BOOL DeleteFileA(LPCSTR fileName);
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes);
+DWORD GetFileAttributesW(LPCWSTR fileName);
+BOOL DeleteFileW(LPCWSTR fileName);
 
 // The pattern's last component may hold "*" and "?"; "*.*" matches every
 // name, dotless ones too. Wildcard patterns match without regard to letter
@@ -169,6 +209,17 @@ BOOL SetCurrentDirectoryA(LPCSTR pathName);
 DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer);
 // This layer has no short names: an existing path's short form is itself.
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData);
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData);
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
+BOOL RemoveDirectoryW(LPCWSTR pathName);
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
+BOOL SetCurrentDirectoryW(LPCWSTR pathName);
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
+DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength);
+// The full path of a relative one (taken from the current folder), with "."
+// and ".." resolved; the file part is not given here.
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
 
 // ------------------------------------------------------------------- times --
 struct SYSTEMTIME {
@@ -191,6 +242,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName);
 // The program's own file: /proc/self/exe, unless a test or tool has named
 // another SelfImage with SetModuleFileNameForTesting.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 HMODULE LoadLibraryA(LPCSTR fileName);
 BOOL FreeLibrary(HMODULE module);
 
@@ -265,7 +317,19 @@ struct MSG {
 };
 using LPMSG = MSG*;
 
+// Windows keep their texts in UTF-16; the 8-bit calls and messages convert
+// from and to the ANSI code page (Windows-1252), the wide ones take UTF-16.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int maxCount);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+int GetWindowTextW(HWND window, LPWSTR text, int maxCount);
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
+LRESULT DispatchMessageW(const MSG* msg);
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
@@ -309,16 +373,28 @@ struct BROWSEINFOA {
     int iImage;
 };
 using LPBROWSEINFOA = BROWSEINFOA*;
+struct BROWSEINFOW {
+    HWND hwndOwner;
+    LPCITEMIDLIST pidlRoot;
+    LPWSTR pszDisplayName;
+    LPCWSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+};
+using LPBROWSEINFOW = BROWSEINFOW*;
 PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA browseInfo);
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST idList, LPSTR path);
+PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW browseInfo);
+BOOL SHGetPathFromIDListW(LPCITEMIDLIST idList, LPWSTR path);
 void CoTaskMemFree(LPVOID memory);
 // Frees an item list that the shell gave (the browser's answer).
 void ILFree(LPITEMIDLIST idList);
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT showCommand);
-
-#define SHBrowseForFolder SHBrowseForFolderA
-#define SHGetPathFromIDList SHGetPathFromIDListA
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT showCommand);
 
 // ------------------------------------------------------ test hooks (Linux) --
 // Not Windows services: how tests and native tools stand in for the user and

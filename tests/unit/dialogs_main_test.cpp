@@ -327,6 +327,51 @@ TEST_F(MainDialog, FolderFieldTakesNoMoreThan255Characters) {
     RunMainDialog();
 }
 
+TEST_F(MainDialog, TextsInUtf8ShowAndServeAsFolderAndCommand) {
+    const std::string folder = scratch_ / "Юрий\\Программы";
+    const std::vector<std::uint8_t> block =
+        OptionsBlockBytes(0x2A, "Café – Über 日本", folder, "##Установка.exe|/q для всех");
+    ZipEntry setup = StoredEntry("Установка.exe", "MZ");
+    setup.flags = 0x0800;
+    UseArchive({setup}, &block);
+    headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
+        EXPECT_EQ(ItemText(d, DescriptionFieldId), "Café – Über 日本");
+        EXPECT_EQ(ItemText(d, FolderFieldId), folder);
+        WCHAR wide[64] = {};
+        GetDlgItemTextW(d, DescriptionFieldId, wide, 64);
+        EXPECT_EQ(std::u16string(wide), u"Caf\u00E9 \u2013 \u00DCber \u65E5\u672C") << "the field holds UTF-16";
+        Click(d, ExtractButtonId);
+    });
+    EXPECT_EQ(RunMainDialog(), 1);
+    EXPECT_TRUE(FileExists(scratch_ / "Юрий/Программы/Установка.exe"));
+    ASSERT_EQ(headless::ShellCalls().size(), 1u);
+    EXPECT_EQ(headless::ShellCalls()[0].file, folder + "\\Установка.exe");
+    EXPECT_EQ(headless::ShellCalls()[0].parameters, "/q для всех");
+}
+
+TEST_F(MainDialog, FolderOutsideTheAnsiCodePageIsBrowsedTypedAndExtractedInto) {
+    UseArchive(TwoFiles);
+    const std::string browsed = scratch_ / "Юрий";
+    headless::AnswerBrowse(browsed);
+    // 255 characters, 510 bytes of UTF-8: the field's limit, and ExtractFolder holds them.
+    std::string typed = "/";
+    for (int i = 0; i < 254; ++i) typed += "ж";
+    headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
+        Click(d, BrowseButtonId);
+        EXPECT_EQ(ItemText(d, FolderFieldId), browsed);
+        EXPECT_EQ(std::string(ExtractFolder), browsed);
+        SendDlgItemMessageW(d, FolderFieldId, EM_SETSEL, 0, -1);
+        headless::Type(d, FolderFieldId, typed + "ж");
+        EXPECT_EQ(ItemText(d, FolderFieldId), typed) << "typing stops at 255 characters";
+        SendDlgItemMessageW(d, FolderFieldId, EM_SETSEL, 0, -1);
+        headless::Type(d, FolderFieldId, browsed);
+        Click(d, ExtractButtonId);
+    });
+    EXPECT_EQ(RunMainDialog(), 1);
+    EXPECT_TRUE(FileExists(browsed + "/A.txt"));
+    EXPECT_EQ(headless::BrowseCalls().at(0).title, "Kovarin Browser");
+}
+
 // ----------------------------------------------------------- one pass only --
 TEST_F(MainDialog, WhileThePasswordPromptIsUpTheMainDialogStartsNothing) {
     UseArchive({StoredEntry("plain.txt", "open"), EncryptedEntry("secret.txt", "hidden", "pw")});

@@ -122,3 +122,51 @@ TEST(OptionsBlock, ImageEndingInsideTheBlockReadsMissingBytesAsZero) {
     EXPECT_STREQ(StubOptions.defaultFolder, "");
     EXPECT_TRUE(StubOptions.overwriteDefault);
 }
+
+TEST(OptionsBlock, TextsAreUtf8WithBit5AndInTheAnsiCodePageWithout) {
+    ScratchFolder scratch;
+    const struct {
+        const char* what;
+        std::uint8_t flags;
+        std::string description, folder, command;
+    } cases[] = {
+        {"bit 5: UTF-8, as our packer writes", 0x2A, "Café – Über 日本", "C:\\Programme\\Café", "##Установка.exe|/q"},
+        {"no bit 5: Windows-1252, as older packers wrote", 0x0A, "Caf\xE9 \x96 \xDC" "ber", "C:\\Programme\\Caf\xE9",
+         "##\x80.exe"},
+    };
+    const std::string expected[][3] = {
+        {"Café – Über 日本", "C:\\Programme\\Café", "##Установка.exe|/q"},
+        {"Café – Über", "C:\\Programme\\Café", "##€.exe"},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ReadOptionsOf(scratch, Block(cases[i].flags, cases[i].description, cases[i].folder, cases[i].command));
+        EXPECT_EQ(std::string(StubOptions.description), expected[i][0]);
+        EXPECT_EQ(std::string(StubOptions.defaultFolder), expected[i][1]);
+        EXPECT_EQ(std::string(StubOptions.launchCommand), expected[i][2]);
+        EXPECT_TRUE(StubOptions.allowFileList && StubOptions.overwriteDefault) << "bit 5 changes no switch";
+    }
+}
+
+TEST(OptionsBlock, AnAnsiTextOfFullLengthFitsItsBufferInUtf8) {
+    ScratchFolder scratch;
+    // The longest text a length byte can give, all euro signs: three bytes each
+    // in UTF-8 (the reader goes on behind the block, as it always has).
+    std::vector<std::uint8_t> block = {'@', 'K', 'V', 0x0A, 0, 0, 255};
+    block.resize(7 + 255, 0x80);
+    ReadOptionsOf(scratch, block);
+    std::string euros;
+    for (int i = 0; i < 255; ++i) euros += "€";
+    EXPECT_EQ(std::string(StubOptions.launchCommand), euros);
+}
+
+TEST(OptionsBlock, FolderMarkerGivesATemporaryFolderOutsideTheAnsiCodePage) {
+    ScratchFolder scratch;
+    const std::string profile = scratch / "Юрий";
+    RunCommand("mkdir '" + profile + "'");
+    setenv("TMP", profile.c_str(), 1);
+    ReadOptionsOf(scratch, Block(0x0A, "", "##", ""));
+    EXPECT_EQ(std::string(StubOptions.defaultFolder), profile + "/");
+    EXPECT_TRUE(StubOptions.hasDefaultFolder);
+    unsetenv("TMP");
+}

@@ -56,3 +56,46 @@ make_tree "$FIXTURES/launch" payload.txt
 
 # empty: an archive without entries (only the end record).
 python3 -c 'import sys; sys.stdout.buffer.write(b"PK\x05\x06" + bytes(18))' >"$FIXTURES/empty.zip"
+
+# unicode: names from every kind of writer in one archive: UTF-8 with bit 11
+# (7-Zip, Python, our packer), code page 437 with Info-ZIP's Unicode Path
+# field (Info-ZIP on Windows), and code page 437 alone (DOS and Windows
+# zippers). The records are packed here, as Python's zipfile writes every
+# non-ASCII name in UTF-8.
+python3 - "$FIXTURES/unicode.zip" <<'PY'
+import struct, sys, zlib
+entries = [  # name, how it is stored
+    ("café/naïve résumé.txt", "utf8"), ("日本語.txt", "utf8"), ("Юрий/отчёт.txt", "utf8"),
+    ("Ñandú ½.txt", "field"), ("Zürich/Straße.txt", "field"), ("caf\u00e9 437.txt", "oem"),
+]
+local = central = b""
+for name, kind in entries:
+    data = ("content of " + name + "\n").encode()
+    stored = name.encode("utf-8" if kind == "utf8" else "cp437")
+    extra = b""
+    if kind == "field":
+        utf8 = name.encode()
+        extra = struct.pack("<HHBI", 0x7075, 5 + len(utf8), 1, zlib.crc32(stored)) + utf8
+    flags = 0x800 if kind == "utf8" else 0
+    fields = struct.pack("<HHHHHIIIHH", 20, flags, 0, 0x30A4, 0x5264, zlib.crc32(data), len(data), len(data),
+                         len(stored), len(extra))
+    central += b"PK\x01\x02" + struct.pack("<H", 20) + fields + struct.pack("<HHHII", 0, 0, 0, 0x20, len(local))
+    central += stored + extra
+    local += b"PK\x03\x04" + fields + stored + extra + data
+end = b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, len(entries), len(entries), len(central), len(local), 0)
+open(sys.argv[1], "wb").write(local + central + end)
+PY
+UNICODE_FILES=("café/naïve résumé.txt" "café 437.txt" "Ñandú ½.txt" "Zürich/Straße.txt" "Юрий/отчёт.txt" "日本語.txt")
+# The rows of the file list, in the order the platform's list sorts them.
+UNICODE_ROWS=("café 437.txt" "café/naïve résumé.txt" "Ñandú ½.txt" "Zürich/Straße.txt" "Юрий/отчёт.txt" "日本語.txt")
+
+# deep: names of about 200 characters, for targets past 260 characters.
+DEEP_NAME=$(printf 'level-%02d/' $(seq 1 22))file-with-a-long-name.txt
+make_tree "$FIXTURES/deep" "$DEEP_NAME" short.txt
+(cd "$FIXTURES/deep" && zip -q -X -D -r ../deep.zip .)
+
+# launch-unicode: a batch file with a Cyrillic name that leaves a marker in
+# its own folder, named with bit 11 as Python writes it.
+mkdir -p "$FIXTURES/launch-unicode"
+printf '@echo off\r\necho launched> "%%~dp0marker.txt"\r\n' >"$FIXTURES/launch-unicode/запуск.bat"
+(cd "$FIXTURES/launch-unicode" && python3 -c "import zipfile; z=zipfile.ZipFile('../launch-unicode.zip','w'); z.write('запуск.bat'); z.close()")

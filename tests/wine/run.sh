@@ -114,7 +114,7 @@ if [ $# -gt 0 ]; then
   selected=("$@")
 else
   # Screenshots are taken only on request (scripts/screenshots.sh).
-  mapfile -t selected < <(declare -F | awk '{print $3}' | grep '^scenario_' | sed 's/^scenario_//' | grep -vx screenshots)
+  mapfile -t selected < <(declare -F | awk '{print $3}' | grep '^scenario_' | sed 's/^scenario_//' | grep -v '^screenshots')
 fi
 
 passed=0

@@ -528,6 +528,116 @@ scenario_image_is_a_small_gui_pe32() {
   $objdump -h "$STUB" | grep -q "\.rsrc" || fail "no resources"
 }
 
+# ---------------------------------------------------------------- unicode ----
+
+# Names from every kind of writer arrive on disk (the Linux side of the drive)
+# as written, and the file list shows them, read in UTF-16.
+scenario_unicode_names() {
+  local out=$SCENARIO_DIR/out
+  sfx pkg.exe "$FIXTURES/unicode.zip" --flags 0x0A --folder "$(winpath "$out")"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click 3
+window "File List"
+rows 301 $(printf '"%s" ' "${UNICODE_ROWS[@]}")
+click 1
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  local got want
+  got=$(cd "$out" && find . -type f | sed 's|^\./||' | sort)
+  want=$(printf '%s\n' "${UNICODE_FILES[@]}" | sort)
+  [ "$got" = "$want" ] || fail "extracted:
+$got"
+  for name in "${UNICODE_FILES[@]}"; do
+    [ "$(cat "$out/$name")" = "content of $name" ] || fail "content of $name"
+  done
+}
+
+# An SFX started from a folder outside the ANSI code page (a Cyrillic user
+# profile on a Western system) opens itself, proposes that folder and
+# extracts into it.
+scenario_cyrillic_start_folder() {
+  local home="$SCENARIO_DIR/Юрий/Downloads"
+  mkdir -p "$home"
+  sfx "Юрий/Downloads/setup.exe" "$FIXTURES/basic.zip"
+  drive <<EOF
+start "$(winpath "$home/setup.exe")" "$(winpath "$home")"
+window "$BROWSER"
+text 101 "$(winpath "$home")"
+click 1
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  rm "$home/setup.exe"
+  same_tree "$home" "$FIXTURES/basic.zip"
+}
+
+# "##" is a temporary folder in such a profile, and extraction goes there.
+scenario_cyrillic_temp_folder() {
+  local temp="$SCENARIO_DIR/Юрий/Temp"
+  mkdir -p "$temp"
+  sfx temp.exe "$FIXTURES/basic.zip" --flags 0x0A --folder "##"
+  drive <<EOF
+setenv TMP "$(winpath "$temp")"
+setenv TEMP "$(winpath "$temp")"
+start "$(winpath "$SCENARIO_DIR/temp.exe")"
+window "$BROWSER"
+text 101 "$(winpath "$temp")\\"
+click 1
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  same_tree "$temp" "$FIXTURES/basic.zip"
+}
+
+# Texts of the options block in UTF-8 (flag bit 0x20) show as written and
+# serve as folder and command; a block in the ANSI code page shows as before.
+scenario_options_texts_in_utf8() {
+  local target="$SCENARIO_DIR/Программы/Café"
+  sfx utf8.exe "$FIXTURES/launch-unicode.zip" --flags 0x2A --encoding utf-8 \
+    --description "Café – Über 日本 Юрий" --folder "$(winpath "$target")" --command "##запуск.bat|привет"
+  sfx ansi.exe "$FIXTURES/basic.zip" --flags 0x0A --encoding cp1252 --description "Café – Über" \
+    --folder 'C:\Programme\Café'
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/utf8.exe")"
+window "$BROWSER"
+text 901 "Café – Über 日本 Юрий"
+text 101 "$(winpath "$target")"
+click 1
+message "$BROWSER" information "$SUCCESS"
+exit 0
+start "$(winpath "$SCENARIO_DIR/ansi.exe")"
+window "$BROWSER"
+text 901 "Café – Über"
+text 101 "C:\Programme\Café"
+click 2
+exit 0
+EOF
+  wait_for_file "$target/marker.txt" || fail "the command in UTF-8 did not start"
+  [ -f "$target/запуск.bat" ] || fail "no запуск.bat"
+}
+
+# A target deeper than 260 characters is written.
+scenario_long_target() {
+  local out
+  out=$SCENARIO_DIR/$(printf 'folder-%02d/' $(seq 1 8))out
+  sfx deep.exe "$FIXTURES/deep.zip"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/deep.exe")"
+window "$BROWSER"
+set-text 101 "$(winpath "$out")"
+click 1
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  local longest
+  longest=$(winpath "$out/$DEEP_NAME")
+  [ "${#longest}" -gt 260 ] || fail "the target is only ${#longest} characters"
+  same_tree "$out" "$FIXTURES/deep.zip"
+}
+
 # ---------------------------------------------------------------- screenshots ----
 
 # Not a test: pictures of the three dialogs for the README, taken on request
@@ -561,6 +671,45 @@ exit 0
 EOF
   mkdir -p "$SFX_SCREENSHOTS_DIR"
   for shot in main filelist password; do
+    convert "$SCENARIO_DIR/$shot.bmp" "$SFX_SCREENSHOTS_DIR/$shot.png"
+  done
+}
+
+# Not a test: the file list and a message with names in several scripts, for
+# the README, taken on request by scripts/screenshots.sh.
+scenario_screenshots_unicode() {
+  [ -n "${SFX_SCREENSHOTS_DIR:-}" ] || fail "SFX_SCREENSHOTS_DIR is not set"
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+  # Windows links its dialog font to fonts with the CJK characters; Wine is
+  # told here where this machine has them (linking needs a TrueType font).
+  for font in 'MS Sans Serif' Tahoma; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
+  done
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'DejaVu Sans' \
+    /t REG_MULTI_SZ /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f >/dev/null 2>&1
+  local out="$SCENARIO_DIR/Программы/Demo"
+  # A folder where the file 日本語.txt should be: that entry cannot be written.
+  mkdir -p "$out/日本語.txt"
+  sfx pkg.exe "$FIXTURES/unicode.zip" --flags 0x2A --encoding utf-8 --folder "$(winpath "$out")" \
+    --description "Démo: names in every script, as their writers meant them."
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click 3
+window "File List"
+capture "$(winpath "$SCENARIO_DIR/filelist-unicode.bmp")"
+click 2
+closes
+window "$BROWSER"
+click 1
+capture-message "$(winpath "$SCENARIO_DIR/message-unicode.bmp")"
+message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\日本語.txt"
+message "$BROWSER" stop "$FAILURE"
+click 2
+exit 0
+EOF
+  mkdir -p "$SFX_SCREENSHOTS_DIR"
+  for shot in filelist-unicode message-unicode; do
     convert "$SCENARIO_DIR/$shot.bmp" "$SFX_SCREENSHOTS_DIR/$shot.png"
   done
 }

@@ -5,11 +5,12 @@
 //
 //   sfxdriver.exe SCRIPT
 //
-// SCRIPT has one command per line; arguments are words or "quoted texts"
-// (a quoted text ends at the next double quote; there are no escapes, so
-// Windows paths need no doubling). %TEMP% in an argument stands for the
+// SCRIPT has one command per line, in UTF-8; arguments are words or "quoted
+// texts" (a quoted text ends at the next double quote; there are no escapes,
+// so Windows paths need no doubling). %TEMP% in an argument stands for the
 // temporary folder as Windows gives it, %N% for a line break. Blank lines and lines starting with #
-// are skipped.
+// are skipped. Every text goes to and comes from the SFX in UTF-16, so names
+// in any script compare as written.
 //
 //   start EXE [FOLDER]          start EXE with FOLDER as its current folder
 //   start-locked EXE [FOLDER]   the same, with EXE opened by us without read
@@ -25,7 +26,7 @@
 //                               hidden or gone (0)
 //   click ID                    press button ID (as its WM_COMMAND)
 //   key ID escape|enter         the key, typed into control ID
-//   rows ID TEXT...             the list's rows, in order
+//   rows ID TEXT...             the list's rows, in order (read as UTF-16)
 //   selected ID INDEX...        exactly these rows are selected (none: empty)
 //   select ID INDEX 0|1         select or deselect one row
 //   message CAPTION ICON TEXT   a message box with this caption, icon (none,
@@ -39,6 +40,9 @@
 //   browse-cancel               cancel the folder browser
 //   capture FILE                save the current dialog as it shows on screen
 //                               (a 24-bit BMP)
+//   capture-message FILE        the same for the message box that is open
+//   setenv NAME VALUE           set a variable of the environment the SFX
+//                               started next inherits (TEMP, for instance)
 //   exit CODE                   the SFX ends with exit code CODE
 //   sleep MILLISECONDS
 //   patience SECONDS            wait this long for windows, message boxes and
@@ -82,6 +86,20 @@ void Now(LARGE_INTEGER& time) { QueryPerformanceCounter(&time); }
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 
+// The script's UTF-8 as UTF-16 for the wide calls, and their results back.
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? n - 1 : 0);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* wide) {
+    char text[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    return text;
+}
+
 // ------------------------------------------------------------ script ----
 
 std::vector<std::string> Split(const std::string& line) {
@@ -98,9 +116,9 @@ std::vector<std::string> Split(const std::string& line) {
         }
         const size_t temp = word.find("%TEMP%");
         if (temp != std::string::npos) {
-            char path[MAX_PATH + 1] = {};
-            GetTempPathA(sizeof path, path);
-            word.replace(temp, 6, path);
+            wchar_t path[MAX_PATH + 1] = {};
+            GetTempPathW(MAX_PATH + 1, path);
+            word.replace(temp, 6, Utf8(path));
         }
         for (size_t at = word.find("%N%"); at != std::string::npos; at = word.find("%N%", at)) word.replace(at, 3, "\n");
         words.push_back(word);
@@ -120,9 +138,9 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     if (pid != Sfx.dwProcessId || !IsWindowVisible(window)) return TRUE;
-    char caption[512];
-    const int length = GetWindowTextA(window, caption, sizeof caption);
-    if (search->caption == std::string(caption, length)) {
+    wchar_t caption[512] = {};
+    GetWindowTextW(window, caption, 512);
+    if (search->caption == Utf8(caption)) {
         search->found = window;
         return FALSE;
     }
@@ -139,9 +157,9 @@ BOOL CALLBACK ListWindow(HWND window, LPARAM param) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     if (pid == Sfx.dwProcessId && IsWindowVisible(window)) {
-        char caption[512];
-        GetWindowTextA(window, caption, sizeof caption);
-        *reinterpret_cast<std::string*>(param) += " " + Quote(caption);
+        wchar_t caption[512] = {};
+        GetWindowTextW(window, caption, 512);
+        *reinterpret_cast<std::string*>(param) += " " + Quote(Utf8(caption));
     }
     return TRUE;
 }
@@ -183,18 +201,21 @@ HWND ExistingControl(int id) {
     return control;
 }
 
+// Texts cross the process boundary in UTF-16 whatever the code pages.
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result))
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result))
         Fail("the SFX did not answer a window message");
     return static_cast<LRESULT>(result);
 }
 
-std::string WindowText(HWND window) {
-    char text[1024] = {};
-    Send(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+std::wstring WideWindowText(HWND window) {
+    wchar_t text[2048] = {};
+    Send(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text));
     return text;
 }
+
+std::string WindowText(HWND window) { return Utf8(WideWindowText(window).c_str()); }
 
 int Number(const std::string& word) { return static_cast<int>(std::strtol(word.c_str(), nullptr, 0)); }
 
@@ -268,9 +289,9 @@ BOOL CALLBACK MatchMessageBox(HWND window, LPARAM param) {
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     if (pid != Sfx.dwProcessId || !IsWindowVisible(window) || !IsMessageBox(window)) return TRUE;
-    char caption[512];
-    const int length = GetWindowTextA(window, caption, sizeof caption);
-    if (search->caption.empty() || search->caption == std::string(caption, length)) {
+    wchar_t caption[512] = {};
+    GetWindowTextW(window, caption, 512);
+    if (search->caption.empty() || search->caption == Utf8(caption)) {
         search->found = window;
         return FALSE;
     }
@@ -318,16 +339,17 @@ void AnswerMessage(const std::string& caption, const std::string& icon, const st
 
 void Start(const std::vector<std::string>& args, bool locked) {
     if (args.size() < 2) Fail("start needs the SFX");
-    std::string commandLine = "\"" + args[1] + "\"";
-    const char* folder = args.size() > 2 ? args[2].c_str() : nullptr;
-    STARTUPINFOA startup{};
+    const std::wstring program = Wide(args[1]);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    const std::wstring folder = args.size() > 2 ? Wide(args[2]) : std::wstring();
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(args[1].c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                        folder, &startup, &Sfx))
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        args.size() > 2 ? folder.c_str() : nullptr, &startup, &Sfx))
         Fail("cannot start " + args[1] + " (error " + std::to_string(GetLastError()) + ")");
     Now(ActionTime);
     if (locked) {
-        LockHandle = CreateFileA(args[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        LockHandle = CreateFileW(program.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         if (LockHandle == INVALID_HANDLE_VALUE) Fail("cannot lock " + args[1]);
     }
     ResumeThread(Sfx.hThread);
@@ -366,7 +388,7 @@ void CaptureWindow(HWND window, const std::string& path) {
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof file + sizeof info.bmiHeader;
     file.bfSize = file.bfOffBits + rowBytes * height;
-    FILE* out = std::fopen(path.c_str(), "wb");
+    FILE* out = _wfopen(Wide(path).c_str(), L"wb");
     if (out == nullptr) Fail("cannot write " + path);
     std::fwrite(&file, sizeof file, 1, out);
     std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
@@ -396,7 +418,8 @@ void Run(const std::vector<std::string>& a) {
         if (shown != a[2]) Fail("control " + a[1] + " shows " + Quote(shown) + ", expected " + Quote(a[2]));
     } else if (command == "set-text") {
         need(2);
-        Send(ExistingControl(Number(a[1])), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(a[2].c_str()));
+        const std::wstring text = Wide(a[2]);
+        Send(ExistingControl(Number(a[1])), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     } else if (command == "focus") {
         need(1);
         GUITHREADINFO info{};
@@ -407,7 +430,7 @@ void Run(const std::vector<std::string>& a) {
         need(1);
         HWND field = ExistingControl(Number(a[1]));
         const LRESULT range = Send(field, EM_GETSEL, 0, 0);
-        const size_t length = WindowText(field).size();
+        const size_t length = WideWindowText(field).size();
         if (LOWORD(range) != 0 || HIWORD(range) != length)
             Fail("selection " + std::to_string(LOWORD(range)) + " to " + std::to_string(HIWORD(range)) +
                  " of a text of " + std::to_string(length));
@@ -439,14 +462,10 @@ void Run(const std::vector<std::string>& a) {
         std::vector<std::string> rows;
         const LRESULT count = Send(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
-            // Asked in UTF-16: Wine hands an 8-bit LB_GETTEXT across processes
-            // without converting it.
+            // Asked in UTF-16, as the list holds them.
             wchar_t wide[512] = {};
-            DWORD_PTR ignored = 0;
-            SendMessageTimeoutW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG, 5000, &ignored);
-            char text[1024] = {};
-            WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-            rows.push_back(text);
+            Send(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+            rows.push_back(Utf8(wide));
         }
         const std::vector<std::string> expected(a.begin() + 2, a.end());
         if (rows != expected) {
@@ -477,7 +496,7 @@ void Run(const std::vector<std::string>& a) {
         }
     } else if (command == "rmdir") {
         need(1);
-        if (!RemoveDirectoryA(a[1].c_str())) Fail("cannot remove " + a[1]);
+        if (!RemoveDirectoryW(Wide(a[1]).c_str())) Fail("cannot remove " + a[1]);
     } else if (command == "no-message") {
         Sleep(1000);
         if (HWND box = FindMessageBox("")) Fail("a message box is open: " + Quote(WindowText(GetDlgItem(box, 0xFFFF))));
@@ -501,6 +520,18 @@ void Run(const std::vector<std::string>& a) {
         need(1);
         Sleep(300);
         CaptureWindow(CurrentDialog, a[1]);
+    } else if (command == "capture-message") {
+        need(1);
+        HWND box = nullptr;
+        for (DWORD waited = 0; (box = FindMessageBox("")) == nullptr; waited += PollMs) {
+            if (!SfxRunning() || waited > WaitLimitMs) Fail("no message box to capture; visible:" + VisibleWindows());
+            Sleep(PollMs);
+        }
+        Sleep(300);
+        CaptureWindow(box, a[1]);
+    } else if (command == "setenv") {
+        need(2);
+        SetEnvironmentVariableW(Wide(a[1]).c_str(), Wide(a[2]).c_str());
     } else if (command == "exit") {
         need(1);
         ExpectExit(Number(a[1]));

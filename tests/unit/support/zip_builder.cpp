@@ -96,13 +96,14 @@ std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries) {
         Put32(out, static_cast<std::uint32_t>(e.data.size()));
         Put32(out, e.uncompressedSize);
         Put16(out, static_cast<std::uint32_t>(e.name.size()));
-        Put16(out, 0);
+        Put16(out, static_cast<std::uint32_t>(e.extra.size()));
         Put16(out, 0);
         Put16(out, 0);
         Put16(out, 0);
         Put32(out, e.externalAttributes);
         Put32(out, offsets[i]);
         out.insert(out.end(), e.name.begin(), e.name.end());
+        out.insert(out.end(), e.extra.begin(), e.extra.end());
     }
     const std::uint32_t centralSize = static_cast<std::uint32_t>(out.size()) - centralStart;
     Put32(out, 0x06054B50);

@@ -16,7 +16,7 @@ struct ZipEntry {
     std::uint32_t crc32 = 0;              // of the plain data
     std::uint32_t uncompressedSize = 0;
     std::uint32_t externalAttributes = 0x20;
-    std::vector<std::uint8_t> extra;
+    std::vector<std::uint8_t> extra;      // in the local and the central record
     std::uint32_t signature = 0x04034B50;
     bool descriptorBehind = false;        // a 16-byte data descriptor follows the data
     bool sizesOnlyInDescriptor = false;   // local header sizes and CRC are 0
