@@ -5,10 +5,12 @@
 #include "archive/entry_names.h"
 #include "archive/extract_state.h"
 #include "archive/paths.h"
+#include "archive/progress.h"
 #include "archive/records.h"
 #include "archive/selection.h"
 #include "decode/decode.h"
 #include "runtime/heap.h"
+#include "startup/exit_codes.h"
 #include "startup/options.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
@@ -40,15 +42,11 @@ void ShowMessage(const char* text, const String& path, UINT icon) {
     ShowMessage(message.c_str(), icon);
 }
 
-// Puts the entry name into the progress field and lets one waiting window
-// message through, so the dialog can repaint.
+// Puts the entry name into the progress field; the dialog repaints when the
+// pass's progress is next shown.
 void ShowProgress(HWND dialog, const String& name) {
     SendMessageA(GetDlgItem(dialog, ProgressFieldId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    MSG message;
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    ShowPassProgress();
 }
 
 // The output file of one entry. Whatever ends the entry, the file gets the
@@ -63,7 +61,9 @@ public:
             SetFileTime(OutputHandle, &utc, &utc, &utc);
         if (!CloseHandle(OutputHandle)) ShowMessage("Cannot close file ", target_, MB_ICONEXCLAMATION);
         OutputHandle = INVALID_HANDLE_VALUE;
+        if (discard) DeleteFileA(target_.c_str());
     }
+    bool discard = false;  // an unfinished file of a cancelled pass goes
     EntryOutput(const EntryOutput&) = delete;
     EntryOutput& operator=(const EntryOutput&) = delete;
 
@@ -72,8 +72,8 @@ private:
 };
 
 // The password stage of an encrypted entry: the remembered password first,
-// then at most three prompts. True when a password fits.
-bool FindEntryPassword() {
+// then at most three prompts, each naming the entry. True when a password fits.
+bool FindEntryPassword(const String& name) {
     HeapBlock header(2 * EncryptionHeaderSize);
     std::uint8_t* bytes = header.bytes();
     const std::uint32_t read = ReadSelfImage(bytes, EncryptionHeaderSize);
@@ -85,7 +85,9 @@ bool FindEntryPassword() {
         CheckEncryptionHeader(bytes, EncryptionHeaderSize, CurrentHeader.flags, timeAndDate, CurrentHeader.crc32,
                               CurrentPassword))
         return true;
-    for (int prompt = 0; prompt < PasswordPrompts; ++prompt) {
+    PasswordPrompt.entryName = name.c_str();
+    for (int prompt = 0; prompt < PasswordPrompts && !CancelRequested; ++prompt) {
+        PasswordPrompt.afterWrongPassword = prompt > 0;
         RunModalDialog("PASSWD", nullptr, PasswordDialogProc);
         std::uint32_t count = PasswordEntry.count & 0xFFFF;
         if (count >= sizeof PasswordEntry.text) count = sizeof PasswordEntry.text - 1;
@@ -132,8 +134,7 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     } else {
         const String parent = ParentPath(target);
         CreateFolderChain(parent);
-        String folder(parent);
-        if (!PathExists(folder)) {
+        if (!FolderExists(parent.c_str())) {
             ShowMessage("Error in directory ", parent, MB_ICONEXCLAMATION);
             return EntryOutcome::EndWalk;
         }
@@ -157,7 +158,14 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     switch (CurrentHeader.method) {
         case MethodStored: CopyStoredEntry(); break;
         case MethodDeflated: DecodeDeflateEntry(); break;
-        default: ShowMessage("Unknown compression type", MB_ICONHAND); return EntryOutcome::EndCall;
+        default:
+            ShowMessage("Unknown compression type", MB_ICONHAND);
+            RunExitCode = ExitFailed;
+            return EntryOutcome::EndCall;
+    }
+    if (CancelRequested && EntryIncomplete) {
+        output.discard = true;
+        return EntryOutcome::EndWalk;
     }
     if ((RunningCrc ^ 0xFFFFFFFFu) == CurrentHeader.crc32 && !EntryIncomplete) DeselectCurrent(list);
     return EntryOutcome::Next;
@@ -180,6 +188,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
     SeekArchive(static_cast<std::int32_t>(ArchiveBase), SeekFromStart);
     if (ArchivePosition == -1) {
         ShowMessage("Error reading archive.", MB_ICONHAND);
+        RunExitCode = ExitUnreadable;
         return;
     }
     const HWND list = GetDlgItem(dialog, listId);
@@ -199,21 +208,28 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
         SetFilePointer(SelfImageHandle, header.extraLength, nullptr, FILE_CURRENT);
         if (name.empty()) {
             ShowMessage("Invalid filename ", MB_ICONHAND);
+            RunExitCode = ExitUnreadable;
             return;
         }
 
         EntryOutcome outcome = EntryOutcome::Next;
         if (listMode) {
-            AddName(list, name);
+            AddName(list, name, header.uncompressedSize);
         } else if (IsNameSelected(list, name)) {
             if (!IsSafeEntryName(name)) {
                 // Refused before any password is asked: nothing of it is written.
                 entryVerdict = true;
                 ShowMessage("Invalid filename ", name, MB_ICONEXCLAMATION);
             } else {
-                entryVerdict = !(header.flags & FlagEncrypted) || FindEntryPassword();
+                entryVerdict = !(header.flags & FlagEncrypted) || FindEntryPassword(name);
+                if (!entryVerdict && !CancelRequested) {
+                    ShowMessage("Wrong password, not extracted: ", name, MB_ICONEXCLAMATION);
+                    RunExitCode = ExitFailed;
+                }
                 outcome = entryVerdict ? ExtractSelectedEntry(dialog, list, name) : EntryOutcome::EndWalk;
             }
+            EntryDone(header.uncompressedSize);
+            if (CancelRequested && outcome == EntryOutcome::Next) outcome = EntryOutcome::EndWalk;
         }
         if (outcome == EntryOutcome::EndCall) return;
         if (outcome == EntryOutcome::EndWalk) break;
@@ -230,13 +246,21 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
     ApplyAttributes();
 
     if (listMode) {
-        if (Count(list) == 0) ShowMessage("Cannot read archive header", MB_ICONEXCLAMATION);
+        if (Count(list) == 0) {
+            ShowMessage("Cannot read archive header", MB_ICONEXCLAMATION);
+            RunExitCode = ExitUnreadable;
+        }
+    } else if (CancelRequested) {
+        ShowMessage("Extraction cancelled.", MB_ICONEXCLAMATION);
+        RunExitCode = ExitCancelled;
     } else if (entryVerdict) {
         if (CountSelected(list) == 0) {
             ShowMessage("All files have been successfully extracted.", MB_ICONINFORMATION);
             ExtractSucceeded = true;
+            RunExitCode = ExitCompleted;
         } else {
             ShowMessage("Couldn't extract the selected files.", MB_ICONHAND);
+            RunExitCode = ExitFailed;
         }
     }
 }

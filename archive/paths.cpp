@@ -72,7 +72,10 @@ void CreateFolderChain(const String& path) {
     // A drive designator or an empty text ends the chain: roots are never made.
     if (folder.size() < 3) return;
     if (PathExists(folder)) return;
-    CreateFolderChain(ParentPath(folder));
+    // A text whose parent is no shorter ("CC:" of "CC:\x", "a:" of "a:b")
+    // names no folder that a shorter chain could lead to: the recursion ends.
+    const String parent = ParentPath(folder);
+    if (parent.size() < folder.size()) CreateFolderChain(parent);
     CreateDirectoryA(folder.c_str(), nullptr);
 }
 
@@ -89,6 +92,11 @@ char* StripTrailingBackslash(char* text) {
     const std::uint16_t n = TextLength(text);
     if (n >= 1 && text[n - 1] == '\\') text[n - 1] = '\0';
     return text;
+}
+
+bool FolderExists(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 String FolderText(char* folderBuffer) {

@@ -5,8 +5,9 @@ int CurrentRow = -1;
 
 void Clear(HWND list) { SendMessageA(list, LB_RESETCONTENT, 0, 0); }
 
-void AddName(HWND list, const String& name) {
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+void AddName(HWND list, const String& name, std::uint32_t size) {
+    const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    if (row >= 0) SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), static_cast<LPARAM>(size));
 }
 
 int Count(HWND list) { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }

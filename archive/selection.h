@@ -1,6 +1,8 @@
 #pragma once
 // The SelectionList over a sorted, multiple-selection list-box control: every
 // operation is one message to the control.
+#include <cstdint>
+
 #include "platform/platform.h"
 #include "runtime/string.h"
 
@@ -8,7 +10,8 @@
 extern int CurrentRow;
 
 void Clear(HWND list);
-void AddName(HWND list, const String& name);
+// The row keeps the entry's size (the bytes it writes) as its item data.
+void AddName(HWND list, const String& name, std::uint32_t size);
 int Count(HWND list);
 void SelectAll(HWND list);
 void ResetCurrentRow();

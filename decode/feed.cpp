@@ -2,6 +2,7 @@
 #include "decode/feed.h"
 
 #include "archive/extract_state.h"
+#include "archive/progress.h"
 #include "archive/records.h"
 #include "decode/crc.h"
 #include "decode/decode.h"
@@ -58,6 +59,8 @@ void FlushWindow() {
     WriteFile(OutputHandle, OutputWindow, WindowPos, &written, nullptr);
     if (written != WindowPos) EntryIncomplete = true;
     CrcUpdate(OutputWindow, WindowPos, RunningCrc);
+    // The user may stop the pass here: the entry then ends unfinished.
+    if (!ReportOutput(WindowPos)) EntryIncomplete = true;
     WindowPos = 0;
 }
 
@@ -78,8 +81,9 @@ void CopyStoredEntry() {
         DWORD written = 0;
         WriteFile(OutputHandle, buffer.bytes(), read, &written, nullptr);
         CrcUpdate(buffer.bytes(), static_cast<std::int32_t>(written), RunningCrc);
-        if (written != read) {
-            // Disk full or a failed write: the file cannot be whole.
+        // Disk full or a failed write: the file cannot be whole. Or the user
+        // has stopped the pass.
+        if (written != read || !ReportOutput(written)) {
             EntryIncomplete = true;
             return;
         }

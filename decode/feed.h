@@ -23,5 +23,6 @@ int NextInputByte();
 
 // Writes the first WindowPos bytes of the window to OutputHandle, runs them
 // through RunningCrc and sets WindowPos to 0. The bytes stay in the window.
-// A write that reports fewer bytes marks the entry incomplete.
+// A write that reports fewer bytes, or a pass the user has stopped, marks the
+// entry incomplete; the decoder then stops.
 void FlushWindow();

@@ -177,10 +177,13 @@ inline bool ReadPastEnd(const Reader& r) {
  * Output window
  * ------------------------------------------------------------------------ */
 
+// Output that is known to be incomplete (a refused write, a stopped pass)
+// ends the decoding: nothing decoded later could make the entry whole.
 void FlushAt(Reader& r) {
     WindowPos = static_cast<std::uint16_t>(r.pos);
     FlushWindow();
     r.pos = 0;
+    if (EntryIncomplete) DecodingStopped = true;
 }
 
 // Copies `length` bytes from `distance` back, piece by piece around the ring:
@@ -273,7 +276,10 @@ int DecodeSymbols(const CodeTableEntry* literalTable, const CodeTableEntry* dist
         if (nearEnd && ReadPastEnd(r)) break;
         if (entry->Op == OpLiteral) {
             window[r.pos++] = static_cast<std::uint8_t>(entry->Value);
-            if (r.pos == WindowSize) FlushAt(r);
+            if (r.pos == WindowSize) {
+                FlushAt(r);
+                if (DecodingStopped) break;
+            }
             continue;
         }
         if (entry->Op == OpEndOfBlock) {
@@ -305,6 +311,7 @@ int DecodeSymbols(const CodeTableEntry* literalTable, const CodeTableEntry* dist
             r.pos += length;
         } else {
             CopyAcrossWindow(r, distance, length);
+            if (DecodingStopped) break;
         }
     }
     StoreReader(r);

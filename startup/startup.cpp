@@ -5,6 +5,7 @@
 #include "runtime/fatal.h"
 #include "runtime/heap.h"
 #include "runtime/string.h"
+#include "startup/exit_codes.h"
 #include "startup/options.h"
 #include "ui/dialogs.h"
 
@@ -34,7 +35,7 @@ unsigned int StubMain() {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (SelfImageHandle == INVALID_HANDLE_VALUE) {
         ShowStartupFailure("Cannot open file ", moduleName);
-        return 0;
+        return ExitUnreadable;
     }
 
     CrcTable = static_cast<std::uint32_t*>(GetMem(CrcTableAllocation));
@@ -47,5 +48,5 @@ unsigned int StubMain() {
     SelfImageHandle = INVALID_HANDLE_VALUE;
     FreeMem(CrcTable);
     CrcTable = nullptr;
-    return 0;
+    return RunExitCode;
 }

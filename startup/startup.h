@@ -14,5 +14,6 @@ extern char* browseBuffer;  // TextBuffer: working buffer of the folder browser
 void AllocateTextBuffers();
 
 // The main procedure: opens the SelfImage, builds the CRC table, reads the
-// OptionsBlock, runs the main dialog and closes down. Returns the exit code.
+// OptionsBlock, runs the main dialog and closes down. Returns the exit code
+// (startup/exit_codes.h).
 unsigned int StubMain();

@@ -1,9 +1,11 @@
 // The window operations that every dialog uses.
 #include "archive/driver.h"
 #include "archive/paths.h"
+#include "archive/progress.h"
 #include "runtime/string.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
+#include "ui/resource_ids.h"
 
 INT_PTR RunModalDialog(LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
     return DialogBoxParamA(InstanceHandle, templateName, owner, dialogProc, 0);
@@ -31,9 +33,24 @@ void RunGuardedPass(HWND dialog, int listId, bool listMode, const int* commandId
     // Disabling the focused button takes the focus away; it comes back after the pass.
     const HWND focus = GetFocus();
     EnableCommands(dialog, commandIds, commandCount, FALSE);
+    if (!listMode) {
+        // Enter, Space and Escape all reach Cancel while the pass runs.
+        SetFocus(GetDlgItem(dialog, CancelButtonId));
+        BeginPassProgress(dialog, listId);
+    }
     ExtractEntries(dialog, listId, listMode);
+    EndPassProgress();
     EnableCommands(dialog, commandIds, commandCount, TRUE);
     if (focus != nullptr && IsWindow(focus)) SetFocus(focus);
+}
+
+bool IgnoredDuringPass(WPARAM wParam) {
+    // Commands that arrive while a pass runs (let through by the driver, or
+    // sent while the password prompt is up) would start a second pass; only
+    // Cancel (the button, Escape, the close box) acts, and asks the pass to stop.
+    if (!ExtractionRunning()) return false;
+    if (LOWORD(wParam) == IDCANCEL) CancelRequested = true;
+    return true;
 }
 
 bool TakeFolder(const char* text) {

@@ -41,7 +41,16 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA browseInfo) {
     Headless().browseCalls.push_back(headless::BrowseRecord{
         browseInfo->hwndOwner, browseInfo->pidlRoot != nullptr, browseInfo->pszDisplayName != nullptr,
         browseInfo->lpszTitle ? browseInfo->lpszTitle : "", browseInfo->ulFlags, browseInfo->lpfn != nullptr,
-        browseInfo->lParam});
+        browseInfo->lParam, std::string()});
+    if (browseInfo->lpfn != nullptr) {
+        // The browser's window, for as long as its callback runs at the start.
+        Window* browser = NewWindow();
+        browser->kind = WindowKind::FolderBrowser;
+        browser->className = "#32770";
+        browser->text = "Browse for Folder";
+        browseInfo->lpfn(AsHandle(browser), BFFM_INITIALIZED, 0, browseInfo->lParam);
+        DestroyWindowTree(browser);
+    }
     auto& answers = Headless().browseAnswers;
     if (answers.empty()) {
         RecordFailure("the folder browser opened with no answer queued");
@@ -53,6 +62,15 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA browseInfo) {
     ITEMIDLIST* list = new ITEMIDLIST{answer.path};
     LiveItemLists().push_back(list);
     return list;
+}
+
+LRESULT FolderBrowserMessage(Window*, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Only a path (wParam TRUE) is understood; an item list selects nothing here.
+    if (message == BFFM_SETSELECTIONA && wParam && lParam != 0) {
+        Headless().browseCalls.back().initialSelection = reinterpret_cast<const char*>(lParam);
+        return TRUE;
+    }
+    return 0;
 }
 
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST idList, LPSTR path) {
@@ -87,5 +105,5 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parame
         owner, operation == nullptr, file == nullptr, parameters == nullptr, directory == nullptr,
         operation ? operation : "", file ? file : "", parameters ? parameters : "", directory ? directory : "",
         showCommand});
-    return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(42));  // above 32: started
+    return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(Headless().shellExecuteResult));
 }

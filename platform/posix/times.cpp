@@ -156,3 +156,20 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILE
     if (lastWrite) *lastWrite = convert(info.st_mtim);
     return TRUE;
 }
+
+// ------------------------------------------------------------ tick count --
+namespace {
+
+DWORD TickStep = 0;
+DWORD SteppedTicks = 0;
+
+}  // namespace
+
+DWORD GetTickCount() {
+    if (TickStep != 0) return SteppedTicks += TickStep;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+}
+
+void SetTickCountStepForTesting(DWORD step) { TickStep = step; }

@@ -179,6 +179,9 @@ BOOL FileTimeToDosDateTime(const FILETIME* fileTime, WORD* fatDate, WORD* fatTim
 BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
 
+// Milliseconds since the process began, wrapping like the platform's count.
+DWORD GetTickCount();
+
 // ----------------------------------------------------------- process, heap --
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, std::size_t bytes);
@@ -208,6 +211,8 @@ BOOL FreeLibrary(HMODULE module);
 #define LB_GETTEXTLEN 0x018A
 #define LB_GETCOUNT 0x018B
 #define LB_GETSELCOUNT 0x0190
+#define LB_GETITEMDATA 0x0199
+#define LB_SETITEMDATA 0x019A
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
@@ -289,10 +294,16 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// No keyboard messages are ever queued here, so none is a dialog's: FALSE.
+BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
+// As the platform's: the buffer holds at most 1024 bytes of the result.
+int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 
 // ------------------------------------------------------------------- shell --
 #define BIF_RETURNONLYFSDIRS 0x0001
 #define BIF_DONTGOBELOWDOMAIN 0x0002
+#define BFFM_INITIALIZED 1
+#define BFFM_SETSELECTIONA (WM_USER + 102)
 struct BROWSEINFOA {
     HWND hwndOwner;
     LPCITEMIDLIST pidlRoot;
@@ -319,3 +330,7 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parame
 // Not Windows services: how tests and native tools stand in for the user and
 // the shell. Declared here so that the stub's code never sees them.
 void SetModuleFileNameForTesting(const char* path);
+// With a step, every GetTickCount call returns the last count plus `step`
+// milliseconds, so that whatever is due after some time is due at every call;
+// 0 gives the real clock back.
+void SetTickCountStepForTesting(DWORD step);

@@ -197,7 +197,7 @@ TEST_F(Extraction, PasswordIsAskedOnceAndRememberedForLaterEntries) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
 }
 
-TEST_F(Extraction, ThreeWrongPasswordsEndThePassSilentlyAtThatEntry) {
+TEST_F(Extraction, ThreeWrongPasswordsEndThePassAtThatEntryWithOneMessageNamingIt) {
     WriteWholeFile(scratch_ / "1-plain.txt", std::string("plain\n"));
     WriteWholeFile(scratch_ / "2-secret.txt", std::string("secret\n"));
     WriteWholeFile(scratch_ / "3-plain.txt", std::string("later\n"));
@@ -218,7 +218,7 @@ TEST_F(Extraction, ThreeWrongPasswordsEndThePassSilentlyAtThatEntry) {
     SfxSession sfx(scratch_, ReadWholeFile(scratch_ / "e.zip"));
     EXPECT_FALSE(sfx.ExtractAll(Out()));
     EXPECT_EQ(PasswordPrompts(), 3);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Exclamation, "Wrong password, not extracted: 2-secret.txt")});
     const auto tree = Tree(Out());
     EXPECT_TRUE(tree.count("1-plain.txt"));
     EXPECT_FALSE(tree.count("2-secret.txt"));

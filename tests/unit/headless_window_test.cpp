@@ -93,7 +93,7 @@ protected:
         list_ = GetDlgItem(dialog_, 301);
         ASSERT_NE(list_, nullptr);
     }
-    void Add(const char* name) { AddName(list_, String(name)); }
+    void Add(const char* name) { AddName(list_, String(name), 0); }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
         for (const headless::Row& row : headless::Rows(dialog_, 301)) names.push_back(row.name);
