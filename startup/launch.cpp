@@ -3,6 +3,7 @@
 
 #include "archive/paths.h"
 #include "platform/platform.h"
+#include "startup/exit_codes.h"
 #include "startup/options.h"
 #include "ui/dialogs.h"
 
@@ -35,5 +36,12 @@ void RunLaunchCommand() {
     if (!StubOptions.hasLaunchCommand) return;
     const String program = BuildLaunchText(LaunchProgram);
     const String parameters = BuildLaunchText(LaunchParameters);
-    ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), "", SW_SHOW);
+    // The shell answers above 32 when the program started; the extraction was
+    // for it, so a failure is the run's failure.
+    if (reinterpret_cast<UINT_PTR>(ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), "", SW_SHOW)) > 32)
+        return;
+    String message("Cannot start program ");
+    message += program;
+    MessageBoxA(nullptr, message.c_str(), "Kovarin Browser", MB_OK | MB_ICONHAND);
+    RunExitCode = ExitFailed;
 }

@@ -235,6 +235,25 @@ TEST_F(Extraction, FolderThatCannotBeMadeEndsTheWalkWithItsMessage) {
     EXPECT_FALSE(Tree(Out()).count("z.txt")) << "the walk ends at that entry";
 }
 
+// A file where the target folder, or a folder above it, should be: the pass
+// ends at the first entry with one message naming the folder, instead of one
+// "Cannot open file" per entry.
+TEST_F(Extraction, FileInPlaceOfTheTargetFolderEndsThePassWithOneMessage) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 20; ++i) entries.push_back(StoredEntry("file" + std::to_string(i) + ".txt", "x"));
+    entries.push_back(StoredEntry("sub/inner.txt", "y"));
+    WriteWholeFile(scratch_ / "blocker", std::string("a file, not a folder"));
+    for (const std::string target : {scratch_ / "blocker", scratch_ / "blocker/below/deeper"}) {
+        SCOPED_TRACE(target);
+        headless::Reset();
+        SfxSession sfx(scratch_, BuildZip(entries));
+        EXPECT_FALSE(sfx.ExtractAll(target));
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, Exclamation, "Error in directory " + Backslashed(target)),
+                                                     Failure}));
+    }
+    EXPECT_EQ(ReadWholeFile(scratch_ / "blocker"), BytesOf("a file, not a folder"));
+}
+
 TEST_F(Extraction, ReadOnlyFileOfAnEarlierPassCannotBeOverwritten) {
     ZipEntry locked = StoredEntry("locked.txt", "locked");
     locked.externalAttributes = 0x21;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -132,4 +133,33 @@ TEST(CreateFolderChain, StopsAtAFileStandingInTheWayAndAtShortTexts) {
     CreateFolderChain(String("C:"));
     CreateFolderChain(String(""));
     CreateFolderChain(String("C:\\"));
+}
+
+// Folder texts that name no folder ("CC:\out\x", a leading blank before the
+// drive, a colon inside the path) reach a text whose parent is the text
+// itself; the chain ends there instead of recursing without end.
+TEST(CreateFolderChain, EndsAtATextWhoseParentIsItself) {
+    ScratchFolder scratch;
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(scratch.path().c_str()), 0);  // the texts are relative paths here
+    for (const char* text : {"CC:\\out\\x", " C:\\lead", "C:\\out\\a:b\\c", "a:", "CC:"}) {
+        SCOPED_TRACE(text);
+        const String path(text);
+        const String parent = ParentPath(ParentPath(path));
+        CreateFolderChain(path);
+        EXPECT_LE(ParentPath(parent).size(), parent.size());
+    }
+    EXPECT_FALSE(IsFolder(scratch / "C:/out/a:b/c")) << "its chain ends at C:\\out\\a:, which cannot be made";
+    ASSERT_EQ(chdir(saved), 0);
+}
+
+TEST(FolderExists, OnlyForFolders) {
+    ScratchFolder scratch;
+    WriteWholeFile(scratch / "file.txt", std::string("x"));
+    EXPECT_TRUE(FolderExists(scratch.path().c_str()));
+    EXPECT_TRUE(FolderExists((scratch.path() + "\\").c_str()));
+    EXPECT_FALSE(FolderExists((scratch / "file.txt").c_str()));
+    EXPECT_FALSE(FolderExists((scratch / "missing").c_str()));
+    EXPECT_FALSE(FolderExists(""));
 }
