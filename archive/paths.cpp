@@ -72,10 +72,12 @@ void CreateFolderChain(const String& path) {
     // A drive designator or an empty text ends the chain: roots are never made.
     if (folder.size() < 3) return;
     if (PathExists(folder)) return;
-    // A text whose parent is no shorter ("CC:" of "CC:\x", "a:" of "a:b")
-    // names no folder that a shorter chain could lead to: the recursion ends.
+    // A text whose parent is no shorter ("CC:" of "CC:\x", " C:" of " C:\x",
+    // "a:" of "a:b") cannot be a folder: the chain ends without making
+    // anything, and the caller's check of the folder fails.
     const String parent = ParentPath(folder);
-    if (parent.size() < folder.size()) CreateFolderChain(parent);
+    if (parent.size() >= folder.size()) return;
+    CreateFolderChain(parent);
     CreateDirectoryA(folder.c_str(), nullptr);
 }
 

@@ -135,22 +135,20 @@ TEST(CreateFolderChain, StopsAtAFileStandingInTheWayAndAtShortTexts) {
     CreateFolderChain(String("C:\\"));
 }
 
-// Folder texts that name no folder ("CC:\out\x", a leading blank before the
+// Folder texts that cannot be folders ("CC:\out\x", a blank before the
 // drive, a colon inside the path) reach a text whose parent is the text
-// itself; the chain ends there instead of recursing without end.
-TEST(CreateFolderChain, EndsAtATextWhoseParentIsItself) {
+// itself: the chain ends there, instead of recursing without end, and makes
+// nothing of them (here, where a colon is allowed in names, it could).
+TEST(CreateFolderChain, MakesNothingOfATextThatCannotBeAFolder) {
     ScratchFolder scratch;
     char saved[4096];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir(scratch.path().c_str()), 0);  // the texts are relative paths here
-    for (const char* text : {"CC:\\out\\x", " C:\\lead", "C:\\out\\a:b\\c", "a:", "CC:"}) {
+    for (const char* text : {"CC:\\out\\x", " C:\\lead", "C:\\out\\a:b\\c", "a:b", "CC:"}) {
         SCOPED_TRACE(text);
-        const String path(text);
-        const String parent = ParentPath(ParentPath(path));
-        CreateFolderChain(path);
-        EXPECT_LE(ParentPath(parent).size(), parent.size());
+        CreateFolderChain(String(text));
     }
-    EXPECT_FALSE(IsFolder(scratch / "C:/out/a:b/c")) << "its chain ends at C:\\out\\a:, which cannot be made";
+    EXPECT_EQ(RunCommand("test -z \"$(ls -A)\""), 0) << "made in the folder the texts are relative to";
     ASSERT_EQ(chdir(saved), 0);
 }
 

@@ -56,3 +56,20 @@ make_tree "$FIXTURES/launch" payload.txt
 
 # empty: an archive without entries (only the end record).
 python3 -c 'import sys; sys.stdout.buffer.write(b"PK\x05\x06" + bytes(18))' >"$FIXTURES/empty.zip"
+
+# big_archive: a batch file that leaves a marker (as in launch), a small entry,
+# 1 GiB of zeros (about 1 MB deflated) and another small entry. Made on first
+# use only, as zip needs some seconds for it. Prints the archive's path.
+big_archive() {
+  if [ ! -f "$FIXTURES/big.zip" ]; then
+    mkdir -p "$FIXTURES/big"
+    cp "$FIXTURES/launch/run.bat" "$FIXTURES/big/0-run.bat"
+    echo first >"$FIXTURES/big/1-first.txt"
+    truncate -s 1G "$FIXTURES/big/2-big.bin"
+    echo last >"$FIXTURES/big/3-last.txt"
+    touch -d "2021-03-04 05:06:08" "$FIXTURES"/big/*
+    (cd "$FIXTURES/big" && zip -q -X -9 ../big.zip 0-run.bat 1-first.txt 2-big.bin 3-last.txt)
+    rm "$FIXTURES/big/2-big.bin"
+  fi
+  echo "$FIXTURES/big.zip"
+}
