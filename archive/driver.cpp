@@ -37,9 +37,7 @@ public:
 void ShowMessage(const char* text, UINT icon) { MessageBoxA(nullptr, text, BrowserCaption, MB_OK | icon); }
 
 void ShowMessage(const char* text, const String& path, UINT icon) {
-    String message(text);
-    message += path;
-    ShowMessage(message.c_str(), icon);
+    ShowNamedMessage(BrowserCaption, text, path.c_str(), icon);
 }
 
 // Puts the entry name into the progress field; the dialog repaints when the

@@ -40,8 +40,6 @@ void RunLaunchCommand() {
     // for it, so a failure is the run's failure.
     if (reinterpret_cast<UINT_PTR>(ShellExecuteA(nullptr, "open", program.c_str(), parameters.c_str(), "", SW_SHOW)) > 32)
         return;
-    String message("Cannot start program ");
-    message += program;
-    MessageBoxA(nullptr, message.c_str(), "Kovarin Browser", MB_OK | MB_ICONHAND);
+    ShowNamedMessage("Kovarin Browser", "Cannot start program ", program.c_str(), MB_ICONHAND);
     RunExitCode = ExitFailed;
 }

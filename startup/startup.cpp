@@ -15,9 +15,7 @@ namespace {
 const char StartupCaption[] = "Kovarin Self-Extracting       ";
 
 void ShowStartupFailure(const char* message, const char* moduleName) {
-    String text(message);
-    text += moduleName;
-    MessageBoxA(nullptr, text.c_str(), StartupCaption, MB_OK | MB_ICONHAND);
+    ShowNamedMessage(StartupCaption, message, moduleName, MB_ICONHAND);
 }
 
 }  // namespace

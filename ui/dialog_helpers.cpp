@@ -1,4 +1,6 @@
 // The window operations that every dialog uses.
+#include <cstring>
+
 #include "archive/driver.h"
 #include "archive/paths.h"
 #include "archive/progress.h"
@@ -53,12 +55,19 @@ bool IgnoredDuringPass(WPARAM wParam) {
     return true;
 }
 
+void ShowNamedMessage(const char* caption, const char* text, const char* name, UINT icon) {
+    const std::size_t textLength = std::strlen(text);
+    const std::size_t nameLength = std::strlen(name);
+    HeapBlock message(textLength + nameLength + 1);
+    std::memcpy(message.text(), text, textLength);
+    std::memcpy(message.text() + textLength, name, nameLength + 1);
+    MessageBoxA(nullptr, message.text(), caption, MB_OK | icon);
+}
+
 bool TakeFolder(const char* text) {
     const unsigned length = TextLength(text);
     if (length > MaxExtractFolderText) {
-        String message("Folder path too long ");
-        message += text;
-        MessageBoxA(nullptr, message.c_str(), "Kovarin Browser", MB_OK | MB_ICONEXCLAMATION);
+        ShowNamedMessage("Kovarin Browser", "Folder path too long ", text, MB_ICONEXCLAMATION);
         return false;
     }
     for (unsigned i = 0; i <= length; ++i) ExtractFolder[i] = text[i];
@@ -71,7 +80,7 @@ bool TakeCurrentFolder() {
     const DWORD length = GetCurrentDirectoryA(TextBufferSize, browseBuffer);
     if (length == 0 || length >= TextBufferSize) browseBuffer[0] = '\0';
     if (length >= TextBufferSize) {
-        MessageBoxA(nullptr, "Folder path too long ", "Kovarin Browser", MB_OK | MB_ICONEXCLAMATION);
+        ShowNamedMessage("Kovarin Browser", "Folder path too long ", "", MB_ICONEXCLAMATION);
         return false;
     }
     return TakeFolder(browseBuffer);

@@ -43,6 +43,10 @@ void RunGuardedPass(HWND dialog, int listId, bool listMode, const int* commandId
 // ignores it. Cancel among them asks the pass to stop (CancelRequested).
 bool IgnoredDuringPass(WPARAM wParam);
 
+// A message box with no owner and an OK button: a fixed text that ends in a
+// blank, followed directly by the name of the file or folder concerned.
+void ShowNamedMessage(const char* caption, const char* text, const char* name, UINT icon);
+
 // Puts a folder text into ExtractFolder. One longer than the buffer holds is
 // refused with a message and leaves ExtractFolder as it was: a cut path would
 // name another folder.
