@@ -642,13 +642,17 @@ scenario_image_is_a_small_gui_pe32() {
 
 # ---------------------------------------------------------------- screenshots ----
 
-# Not a test: pictures of the three dialogs for the README, taken on request
-# by scripts/screenshots.sh into $SFX_SCREENSHOTS_DIR.
+# Not a test: pictures of the dialogs for the README, taken on request by
+# scripts/screenshots.sh into $SFX_SCREENSHOTS_DIR: the main dialog, the file
+# list, the password prompt before and after a wrong password, and the main
+# dialog while it extracts.
 scenario_screenshots() {
   [ -n "${SFX_SCREENSHOTS_DIR:-}" ] || fail "SFX_SCREENSHOTS_DIR is not set"
   # Without a window manager Wine draws the captions and frames itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
   sfx pkg.exe "$FIXTURES/encrypted.zip" --flags 0x0A --folder 'C:\Program Files\Kovarin Demo' \
+    --description "Kovarin Demo 1.0: sample files and the demo program."
+  sfx big.exe "$(big_archive)" --flags 0x0A --folder 'C:\Program Files\Kovarin Demo' \
     --description "Kovarin Demo 1.0: sample files and the demo program."
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
@@ -665,14 +669,28 @@ set-text 101 "$(winpath "$SCENARIO_DIR/out")"
 click 1
 window "Password"
 capture "$(winpath "$SCENARIO_DIR/password.bmp")"
+set-text 101 "wrong"
+click 1
+closes
+window "Password"
+capture "$(winpath "$SCENARIO_DIR/password-wrong.bmp")"
 set-text 101 "kovarin"
 click 1
 closes
 message "$BROWSER" information "$SUCCESS"
 exit 0
+start "$(winpath "$SCENARIO_DIR/big.exe")"
+window "$BROWSER"
+set-text 101 "$(winpath "$SCENARIO_DIR/big")"
+click 1
+progress 58 40 1
+capture "$(winpath "$SCENARIO_DIR/progress.bmp")"
+click 2
+message "$BROWSER" exclamation "$CANCELLED"
+exit 1
 EOF
   mkdir -p "$SFX_SCREENSHOTS_DIR"
-  for shot in main filelist password; do
+  for shot in main filelist password password-wrong progress; do
     convert "$SCENARIO_DIR/$shot.bmp" "$SFX_SCREENSHOTS_DIR/$shot.png"
   done
 }
