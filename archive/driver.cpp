@@ -61,7 +61,7 @@ public:
         OutputHandle = INVALID_HANDLE_VALUE;
         if (discard) DeleteFileA(target_.c_str());
     }
-    bool discard = false;  // an unfinished file of a cancelled pass goes
+    bool discard = false;  // removed once closed: the unfinished file of a cancelled pass
     EntryOutput(const EntryOutput&) = delete;
     EntryOutput& operator=(const EntryOutput&) = delete;
 

@@ -16,8 +16,8 @@ constexpr int BarInset = 3;
 // native tools) then counts and shows nothing.
 HWND ProgressDialog;
 std::uint64_t BytesToWrite;
-std::uint64_t BytesDone;      // entries done with, counted whole, and what the current one wrote
-std::uint64_t EntriesDone;    // entries done with, counted whole
+std::uint64_t FinishedBytes;  // the entries done with, each counted whole
+std::uint64_t BytesDone;      // those, and what the current entry has written
 DWORD LastShown;
 unsigned ShownPercent;
 
@@ -32,7 +32,7 @@ void BeginPassProgress(HWND dialog, int listId) {
     for (int row = 0; row < count; ++row)
         if (SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(row), 0) > 0)
             BytesToWrite += static_cast<std::uint32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
-    BytesDone = EntriesDone = 0;
+    BytesDone = FinishedBytes = 0;
     // Shown at the pass's first progress point, whatever the clock says.
     ShownPercent = ~0u;
     LastShown = GetTickCount() - ShowInterval;
@@ -47,7 +47,7 @@ bool ReportOutput(std::uint32_t count) {
 }
 
 void EntryDone(std::uint32_t size) {
-    BytesDone = EntriesDone += size;
+    BytesDone = FinishedBytes += size;
     ShowPassProgress();
 }
 
