@@ -30,6 +30,10 @@ constexpr unsigned EndSearchSize = EndRecordSize + 0xFFFF + 7;
 std::uint32_t DirectoryEnd;    // file offset of the end record
 std::uint32_t OffsetBase;      // what the stored local offsets are counted from
 
+// The entries' uncompressed sizes, four bytes each, for the progress shown
+// during extraction.
+String EntrySizes;
+
 std::uint32_t NextLocal;    // where the next local header must stand
 std::uint32_t NextCentral;  // the next central record
 
@@ -193,6 +197,9 @@ WalkStep NextEntry() {
         !Agrees(local.compressedSize, central.compressedSize, streamed) ||
         !Agrees(local.uncompressedSize, central.uncompressedSize, streamed))
         return local.compressedSize == 0xFFFFFFFFu ? WalkZip64 : WalkDamaged;
+    if (EntrySizes.size() >= 4u * DirectoryCount) {
+        for (int i = 0; i < 4; ++i) EntrySizes[4u * index + i] = static_cast<char>(central.uncompressedSize >> (8 * i));
+    }
     local.crc32 = central.crc32;
     local.compressedSize = central.compressedSize;
     local.uncompressedSize = central.uncompressedSize;
@@ -213,11 +220,17 @@ WalkStep NextEntry() {
     return WalkEntry;
 }
 
+std::uint32_t EntrySize(int index) {
+    if (index < 0 || 4u * static_cast<unsigned>(index) + 4 > EntrySizes.size()) return 0;
+    return ReadLe32(reinterpret_cast<const std::uint8_t*>(EntrySizes.data()) + 4 * index);
+}
+
 bool VerifyArchive() {
     ArchiveVerified = false;
     WalkName.clear();
     WalkStep step = FindDirectory();
     if (step == WalkEntry) {
+        EntrySizes.assign(4u * DirectoryCount, '\0');
         StartWalk();
         do step = NextEntry();
         while (step == WalkEntry);

@@ -23,6 +23,10 @@ extern std::uint16_t WalkIndex;
 extern std::uint32_t WalkDataStart;
 extern std::uint32_t WalkAttributes;
 
+// The uncompressed size of the entry at this place in the directory, as the
+// last verification read it; 0 for a place the directory does not have.
+std::uint32_t EntrySize(int index);
+
 enum WalkStep { WalkEntry, WalkEnd, WalkDamaged, WalkZip64 };
 
 // Starts a walk at the first entry. VerifyArchive must have found the

@@ -8,11 +8,13 @@
 #include "archive/output_file.h"
 #include "archive/name_decoding.h"
 #include "archive/paths.h"
+#include "archive/progress.h"
 #include "archive/records.h"
 #include "archive/selection.h"
 #include "decode/decode.h"
 #include "runtime/heap.h"
 #include "runtime/wide_text.h"
+#include "startup/exit_codes.h"
 #include "startup/options.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
@@ -47,9 +49,7 @@ public:
 void ShowMessage(const char* text, UINT icon) { ShowMessageBox(text, MB_OK | icon); }
 
 void ShowMessage(const char* text, const String& path, UINT icon) {
-    String message(text);
-    message += path;
-    ShowMessage(message.c_str(), icon);
+    ShowNamedMessage(BrowserCaption, text, path.c_str(), icon);
 }
 
 // The message for a path that the platform refused: one it cannot take is
@@ -59,23 +59,20 @@ __attribute__((noinline)) const char* RefusalText(const char* text) {
     return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? "Path too long " : text;
 }
 
-// Puts the entry name into the progress field and lets the waiting window
-// messages through, so the dialog repaints and answers. Both happen every
-// ProgressInterval at most: a repaint of the field costs more than writing a
-// small file, and even asking for messages is a call to the Wine server.
+// Puts the entry name into the progress field, at most every
+// ProgressInterval (a repaint of the field costs more than writing a small
+// file), and shows the pass's progress, which also lets the waiting window
+// messages through.
 DWORD ProgressShownAt;
 constexpr DWORD ProgressInterval = 100;  // milliseconds
 
 void ShowProgress(HWND dialog, const String& name) {
     const DWORD now = GetTickCount();
-    if (now - ProgressShownAt < ProgressInterval) return;
-    ProgressShownAt = now;
-    SetItemText(dialog, ProgressFieldId, name.c_str());
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    if (now - ProgressShownAt >= ProgressInterval) {
+        ProgressShownAt = now;
+        SetItemText(dialog, ProgressFieldId, name.c_str());
     }
+    ShowPassProgress();
 }
 
 // The output file of one entry. Whatever ends the entry, the file gets the
@@ -90,7 +87,9 @@ public:
             SetFileTime(OutputHandle, &utc, &utc, &utc);
         if (!CloseHandle(OutputHandle)) ShowMessage("Cannot close file ", target_, MB_ICONEXCLAMATION);
         OutputHandle = INVALID_HANDLE_VALUE;
+        if (discard) DeleteFileW(WidePath(target_));
     }
+    bool discard = false;  // removed once closed: the unfinished file of a cancelled pass
     EntryOutput(const EntryOutput&) = delete;
     EntryOutput& operator=(const EntryOutput&) = delete;
 
@@ -99,8 +98,8 @@ private:
 };
 
 // The password stage of an encrypted entry: the remembered password first,
-// then at most three prompts. True when a password fits.
-bool FindEntryPassword() {
+// then at most three prompts, each naming the entry. True when a password fits.
+bool FindEntryPassword(const String& name) {
     HeapBlock header(2 * EncryptionHeaderSize);
     std::uint8_t* bytes = header.bytes();
     const std::uint32_t read = ReadSelfImage(bytes, EncryptionHeaderSize);
@@ -112,7 +111,9 @@ bool FindEntryPassword() {
         CheckEncryptionHeader(bytes, EncryptionHeaderSize, CurrentHeader.flags, timeAndDate, CurrentHeader.crc32,
                               CurrentPassword))
         return true;
-    for (int prompt = 0; prompt < PasswordPrompts; ++prompt) {
+    PasswordPrompt.entryName = name.c_str();
+    for (int prompt = 0; prompt < PasswordPrompts && !CancelRequested; ++prompt) {
+        PasswordPrompt.afterWrongPassword = prompt > 0;
         RunModalDialog("PASSWD", nullptr, PasswordDialogProc);
         std::uint32_t count = PasswordEntry.count & 0xFFFF;
         if (count >= sizeof PasswordEntry.text) count = sizeof PasswordEntry.text - 1;
@@ -177,6 +178,11 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     if (CurrentHeader.method == MethodStored) CopyStoredEntry();
     else DecodeDeflateEntry();
 
+    if (CancelRequested && EntryIncomplete) {
+        // Stopped by the user: the unfinished file goes.
+        output.discard = true;
+        return EntryOutcome::EndWalk;
+    }
     if (OutputRefused) {
         NoteFailure(name, "cannot write");
         // A full disk will refuse every later entry too: one message ends the pass.
@@ -210,7 +216,10 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
     bool entryVerdict = false;
     FirstFailure.clear();
     // Nothing is listed or written from an archive that is not whole.
-    if (!ArchiveVerified && !VerifyArchive()) return;
+    if (!ArchiveVerified && !VerifyArchive()) {
+        RunExitCode = ExitUnreadable;
+        return;
+    }
 
     const HWND list = GetDlgItem(dialog, listId);
     ResetCurrentRow();
@@ -231,6 +240,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
                                             extra.data(), static_cast<int>(extra.size()), decoded);
         if (name.c_str()[0] == '\0') {
             ShowMessage("Invalid filename ", MB_ICONHAND);
+            RunExitCode = ExitUnreadable;
             return;
         }
 
@@ -247,11 +257,18 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
             } else if ((header.method != MethodStored && header.method != MethodDeflated) ||
                        (header.flags & FlagStrongEncryption)) {
                 ShowMessage("Unknown compression type ", name, MB_ICONHAND);
+                RunExitCode = ExitFailed;
                 return;
             } else {
-                entryVerdict = !(header.flags & FlagEncrypted) || FindEntryPassword();
+                entryVerdict = !(header.flags & FlagEncrypted) || FindEntryPassword(name);
+                if (!entryVerdict && !CancelRequested) {
+                    ShowMessage("Wrong password, not extracted: ", name, MB_ICONEXCLAMATION);
+                    RunExitCode = ExitFailed;
+                }
                 outcome = entryVerdict ? ExtractSelectedEntry(dialog, list, name) : EntryOutcome::EndWalk;
             }
+            EntryDone(header.uncompressedSize);
+            if (CancelRequested && outcome == EntryOutcome::Next) outcome = EntryOutcome::EndWalk;
         }
         if (outcome == EntryOutcome::EndWalk) break;
     }
@@ -265,11 +282,18 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
     if (!listMode) ApplyAttributes();
 
     if (listMode) {
-        if (Count(list) == 0) ShowMessage("Cannot read archive header", MB_ICONEXCLAMATION);
+        if (Count(list) == 0) {
+            ShowMessage("Cannot read archive header", MB_ICONEXCLAMATION);
+            RunExitCode = ExitUnreadable;
+        }
+    } else if (CancelRequested) {
+        ShowMessage("Extraction cancelled.", MB_ICONEXCLAMATION);
+        RunExitCode = ExitCancelled;
     } else if (entryVerdict) {
         if (CountSelected(list) == 0) {
             ShowMessage("All files have been successfully extracted.", MB_ICONINFORMATION);
             ExtractSucceeded = true;
+            RunExitCode = ExitCompleted;
         } else {
             String text("Couldn't extract the selected files.");
             if (!FirstFailure.empty()) {
@@ -277,6 +301,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
                 text += FirstFailure;
             }
             ShowMessage(text.c_str(), MB_ICONHAND);
+            RunExitCode = ExitFailed;
         }
     }
 }

@@ -28,6 +28,8 @@ OutputFileOutcome CreateOutputFile(String& target, bool overwrite) {
     if (PathExists(target)) return overwrite ? OutputFileOutcome::Refused : OutputFileOutcome::Kept;
     String parent = ParentPath(target);
     CreateFolderChain(parent);
-    if (!PathExists(parent)) return OutputFileOutcome::NoFolder;
+    // A file where the folder should be is no folder: one message ends the
+    // pass, rather than one failure for every entry in it.
+    if (!FolderExists(parent.c_str())) return OutputFileOutcome::NoFolder;
     return TryCreate(target, overwrite) ? OutputFileOutcome::Created : OutputFileOutcome::Refused;
 }

@@ -65,7 +65,12 @@ void CreateFolderChain(const String& path) {
     // A drive designator or an empty text ends the chain: roots are never made.
     if (folder.size() < 3) return;
     if (PathExists(folder)) return;
-    CreateFolderChain(ParentPath(folder));
+    // A text whose parent is no shorter ("CC:" of "CC:\x", " C:" of " C:\x",
+    // "a:" of "a:b") cannot be a folder: the chain ends without making
+    // anything, and the caller's check of the folder fails.
+    const String parent = ParentPath(folder);
+    if (parent.size() >= folder.size()) return;
+    CreateFolderChain(parent);
     CreateDirectoryW(WidePath(folder), nullptr);
 }
 
@@ -82,6 +87,12 @@ char* StripTrailingBackslash(char* text) {
     const std::uint16_t n = TextLength(text);
     if (n >= 1 && text[n - 1] == '\\') text[n - 1] = '\0';
     return text;
+}
+
+bool FolderExists(const char* path) {
+    String folder(path);
+    const DWORD attributes = GetFileAttributesW(WidePath(ToBackslashes(&folder[0])));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 String FolderText(char* folderBuffer) {

@@ -17,6 +17,8 @@ inline bool PathExists(String& text) { return PathExists(&text[0]); }
 String TextFromBuffer(const char* buffer, std::uint16_t count);
 String ParentPath(const String& path);
 void CreateFolderChain(const String& path);
+// True when the path names a folder; false for a file, or nothing, in its place.
+bool FolderExists(const char* path);
 char* AddTrailingBackslash(char* text);
 char* StripTrailingBackslash(char* text);
 

@@ -2,13 +2,14 @@
 // The in-memory form of a SelectionList: rows kept in ascending
 // case-insensitive order, each with a selected flag. The headless list-box
 // control of the Linux platform layer stores its rows in this form.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct SelectionRow {
     std::string name;
     bool selected;
-    long data;  // the list box's item data
+    std::intptr_t data = 0;  // the list box's item data
 };
 
 // Rows are held by plain pointers, so an insertion moves pointers in one

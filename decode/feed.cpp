@@ -2,6 +2,7 @@
 #include "decode/feed.h"
 
 #include "archive/extract_state.h"
+#include "archive/progress.h"
 #include "archive/records.h"
 #include "decode/crc.h"
 #include "decode/decode.h"
@@ -43,7 +44,8 @@ bool WriteOutput(const std::uint8_t* bytes, std::uint32_t count) {
     }
     RemainingOutput -= written;
     CrcUpdate(bytes, static_cast<std::int32_t>(written), RunningCrc);
-    if (!whole || OutputRefused) EntryIncomplete = true;
+    // The user may stop the pass here: the entry then ends unfinished.
+    if (!whole || OutputRefused || !ReportOutput(written)) EntryIncomplete = true;
     return !EntryIncomplete;
 }
 

@@ -23,6 +23,6 @@ int NextInputByte();
 
 // Writes the first WindowPos bytes of the window to OutputHandle, runs them
 // through RunningCrc and sets WindowPos to 0. The bytes stay in the window.
-// Output past RemainingOutput is not written; it and a refused write mark the
-// entry incomplete, and the decoder stops.
+// Output past RemainingOutput is not written; it, a refused write and a pass
+// the user has stopped mark the entry incomplete, and the decoder stops.
 void FlushWindow();

@@ -177,6 +177,8 @@ inline bool ReadPastEnd(const Reader& r) {
  * Output window
  * ------------------------------------------------------------------------ */
 
+// Output that is known to be incomplete (a refused write, a stopped pass)
+// ends the decoding: nothing decoded later could make the entry whole.
 void FlushAt(Reader& r) {
     WindowPos = static_cast<std::uint16_t>(r.pos);
     FlushWindow();

@@ -4,6 +4,7 @@
 #include "archive/paths.h"
 #include "platform/platform.h"
 #include "runtime/wide_text.h"
+#include "startup/exit_codes.h"
 #include "startup/options.h"
 #include "ui/dialogs.h"
 
@@ -47,5 +48,11 @@ void RunLaunchCommand() {
     if (!StubOptions.hasLaunchCommand) return;
     const String program = BuildLaunchText(LaunchProgram);
     const String parameters = BuildLaunchText(LaunchParameters);
-    ShellExecuteW(nullptr, OpenVerb, WideText(program), WideText(parameters), NoFolder, SW_SHOW);
+    // The shell answers above 32 when the program started; the extraction was
+    // for it, so a failure is the run's failure.
+    if (reinterpret_cast<UINT_PTR>(
+            ShellExecuteW(nullptr, OpenVerb, WideText(program), WideText(parameters), NoFolder, SW_SHOW)) > 32)
+        return;
+    ShowNamedMessage(BrowserCaption, "Cannot start program ", program.c_str(), MB_ICONHAND);
+    RunExitCode = ExitFailed;
 }

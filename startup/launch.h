@@ -4,5 +4,7 @@
 
 enum LaunchTextKind { LaunchProgram = 1, LaunchParameters = 2 };
 
+// Starts the LaunchCommand, if there is one. A program that cannot be started
+// is named in a message, and the run's exit code says it failed.
 void RunLaunchCommand();
 String BuildLaunchText(LaunchTextKind kind);

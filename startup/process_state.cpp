@@ -2,12 +2,14 @@
 // TextBuffers that live for the whole run.
 #include "runtime/fatal.h"
 #include "runtime/heap.h"
+#include "startup/exit_codes.h"
 #include "startup/options.h"
 #include "startup/startup.h"
 
 HINSTANCE InstanceHandle;
 HANDLE SelfImageHandle = INVALID_HANDLE_VALUE;
 char* browseBuffer;
+unsigned RunExitCode = ExitCancelled;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "runtime/heap.h"
 #include "runtime/string.h"
 #include "runtime/wide_text.h"
+#include "startup/exit_codes.h"
 #include "startup/options.h"
 #include "ui/dialogs.h"
 
@@ -40,7 +41,7 @@ unsigned int StubMain() {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (SelfImageHandle == INVALID_HANDLE_VALUE) {
         ShowStartupFailure("Cannot open file ", moduleName);
-        return ExitDamagedArchive;
+        return ExitUnreadable;
     }
 
     CrcTable = static_cast<std::uint32_t*>(GetMem(CrcTableAllocation));
@@ -49,13 +50,12 @@ unsigned int StubMain() {
     ReadOptions();
     // A damaged or unreadable archive is reported before anything is shown or
     // written, and the run ends there.
-    unsigned int exitCode = 0;
     if (VerifyArchive()) RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
-    else exitCode = ExitDamagedArchive;
+    else RunExitCode = ExitUnreadable;
 
     if (!CloseHandle(SelfImageHandle)) ShowStartupFailure("Cannot close file ", moduleName);
     SelfImageHandle = INVALID_HANDLE_VALUE;
     FreeMem(CrcTable);
     CrcTable = nullptr;
-    return exitCode;
+    return RunExitCode;
 }

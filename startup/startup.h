@@ -2,10 +2,6 @@
 // Process-wide state of the start-up and the program's main procedure.
 #include "platform/platform.h"
 
-// Exit code of a run that could not start: the SelfImage cannot be opened, or
-// its archive is damaged or cannot be read.
-constexpr unsigned int ExitDamagedArchive = 3;
-
 // A TextBuffer holds one zero-terminated text of at most 260 characters, in
 // UTF-8: at most three bytes for each of the platform's UTF-16 units.
 constexpr unsigned TextBufferSize = 3 * MAX_PATH + 1;
@@ -21,5 +17,6 @@ extern const char StartupCaption[];
 void AllocateTextBuffers();
 
 // The main procedure: opens the SelfImage, builds the CRC table, reads the
-// OptionsBlock, runs the main dialog and closes down. Returns the exit code.
+// OptionsBlock, runs the main dialog and closes down. Returns the exit code
+// (startup/exit_codes.h).
 unsigned int StubMain();

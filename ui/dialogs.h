@@ -19,6 +19,14 @@ struct PasswordEntryRecord {
 };
 extern PasswordEntryRecord PasswordEntry;
 
+// What the password prompt tells the user, set by the driver before each
+// prompt: the entry it is for, and whether the password typed last was wrong.
+struct PasswordPromptRecord {
+    const char* entryName;
+    bool afterWrongPassword;
+};
+extern PasswordPromptRecord PasswordPrompt;
+
 INT_PTR RunModalDialog(LPCSTR templateName, HWND owner, DLGPROC dialogProc);
 void CentreOnScreen(HWND window);
 
@@ -36,8 +44,17 @@ void SetItemText(HWND dialog, int id, const char* text);
 
 // Runs one pass of the driver with the dialog's commands disabled, so that
 // the messages the driver lets through cannot start a second pass; the
-// controls named in `commandIds` are enabled again afterwards.
+// controls named in `commandIds` are enabled again afterwards. Cancel stays
+// live: during an extract pass it has the focus, shows the progress, and
+// stops the pass (CancelRequested).
 void RunGuardedPass(HWND dialog, int listId, bool listMode, const int* commandIds, int commandCount);
+// True for a command that arrives while a pass runs: the dialog procedure
+// ignores it. Cancel among them asks the pass to stop (CancelRequested).
+bool IgnoredDuringPass(WPARAM wParam);
+
+// A message box with no owner and an OK button: a fixed text that ends in a
+// blank, followed directly by the name of the file or folder concerned.
+void ShowNamedMessage(const char* caption, const char* text, const char* name, UINT icon);
 
 // Puts a folder text into ExtractFolder. One longer than the buffer holds is
 // refused with a message and leaves ExtractFolder as it was: a cut path would

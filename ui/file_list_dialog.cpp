@@ -1,6 +1,7 @@
 // The file list dialog: every entry listed and selected; the user deselects
 // what is not wanted and extracts the rest.
 #include "archive/driver.h"
+#include "archive/progress.h"
 #include "archive/selection.h"
 #include "startup/launch.h"
 #include "startup/options.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-const int FileListCommandIds[] = {ExtractButtonId, CancelButtonId};
+const int FileListCommandIds[] = {ExtractButtonId};
 constexpr int FileListCommandCount = sizeof FileListCommandIds / sizeof FileListCommandIds[0];
 
 void RunPass(HWND dialog, int listId, bool listMode) {
@@ -30,12 +31,14 @@ void Initialise(HWND dialog) {
 }
 
 void Extract(HWND dialog) {
-    // The main dialog's field is not read: ExtractFolder is as it last stored it.
+    // The main dialog stored its field's folder when it opened this dialog.
     if (ExtractFolder[0] == '\0' && !TakeCurrentFolder()) return;
     RunPass(dialog, MainListId, false);
     if (ExtractSucceeded) {
         RunLaunchCommand();
         EndDialog(dialog, 1);
+    } else if (CancelRequested) {
+        EndDialog(dialog, 2);
     }
 }
 
@@ -46,7 +49,7 @@ INT_PTR CALLBACK FileListDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         Initialise(dialog);
         return FALSE;
     }
-    if (message != WM_COMMAND || ExtractionRunning()) return FALSE;
+    if (message != WM_COMMAND || IgnoredDuringPass(wParam)) return FALSE;
     switch (LOWORD(wParam)) {
         case ExtractButtonId:
             Extract(dialog);

@@ -2,6 +2,7 @@
 // list and the folder browser.
 #include "archive/driver.h"
 #include "archive/paths.h"
+#include "archive/progress.h"
 #include "archive/selection.h"
 #include "runtime/wide_text.h"
 #include "startup/launch.h"
@@ -15,9 +16,10 @@ bool OverwriteExisting;
 
 namespace {
 
+const char BrowseInstruction[] = "Choose the folder to extract to.";
+
 // Every control that starts work; disabled while a pass runs.
-const int MainCommandIds[] = {ExtractButtonId, CancelButtonId, FileListButtonId, BrowseButtonId,
-                              OverwriteCheckBoxId};
+const int MainCommandIds[] = {ExtractButtonId, FileListButtonId, BrowseButtonId, OverwriteCheckBoxId};
 constexpr int MainCommandCount = sizeof MainCommandIds / sizeof MainCommandIds[0];
 
 // Zero at process start, as the browser expects of the fields not set below.
@@ -70,19 +72,34 @@ void Initialise(HWND dialog) {
     if (!StubOptions.allowFileList) RunPass(dialog, SecondListId, true);
 }
 
-void Extract(HWND dialog) {
-    SelectAll(GetDlgItem(dialog, MainListId));
+// The folder in the field becomes the ExtractFolder, less one trailing
+// backslash; an empty field means the current folder, which the field then
+// shows. False when that folder cannot be taken.
+bool TakeFolderField(HWND dialog) {
     ReadFolderField(dialog);
     StripTrailingBackslash(ExtractFolder);
-    if (ExtractFolder[0] == '\0') {
-        if (!TakeCurrentFolder()) return;
-        ShowFolder(dialog);
-    }
+    if (ExtractFolder[0] != '\0') return true;
+    if (!TakeCurrentFolder()) return false;
+    ShowFolder(dialog);
+    return true;
+}
+
+void Extract(HWND dialog) {
+    SelectAll(GetDlgItem(dialog, MainListId));
+    if (!TakeFolderField(dialog)) return;
     RunPass(dialog, MainListId, false);
     if (ExtractSucceeded) {
         RunLaunchCommand();
         EndDialog(dialog, 1);
+    } else if (CancelRequested) {
+        EndDialog(dialog, 2);
     }
+}
+
+// The file list extracts into the folder the user sees in the field.
+void OpenFileList(HWND dialog) {
+    if (!TakeFolderField(dialog)) return;
+    if (RunModalDialog("FILELIST", dialog, FileListDialogProc) == 1) EndDialog(dialog, 3);
 }
 
 void ToggleOverwrite(HWND dialog) {
@@ -92,15 +109,36 @@ void ToggleOverwrite(HWND dialog) {
     StubOptions.overwriteDefault = on;
 }
 
+// Once the browser is open, it selects the folder it was given (if any).
+int CALLBACK BrowserOpened(HWND browser, UINT message, LPARAM, LPARAM folder) {
+    // An empty text selects nothing, and the browser opens as it would without.
+    if (message == BFFM_INITIALIZED) SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, folder);
+    return 0;
+}
+
 void Browse(HWND dialog) {
     ReadFolderField(dialog);
     // The browser's buffer starts with the folder, so a failed conversion leaves that.
     for (unsigned i = 0; i < ExtractFolderSize; ++i) browseBuffer[i] = ExtractFolder[i];
+    // It opens at the folder in the field, or at the nearest one above it
+    // that exists (a folder not made yet, a typing error further down): each
+    // step drops the last component and keeps the separator before it.
+    char start[ExtractFolderSize];
+    unsigned n = TextLength(ExtractFolder);
+    for (unsigned i = 0; i <= n; ++i) start[i] = ExtractFolder[i];
+    while (n > 0 && !FolderExists(start)) {
+        --n;
+        while (n > 0 && start[n - 1] != '\\' && start[n - 1] != '/') --n;
+        start[n] = '\0';
+    }
     const HMODULE shell = LoadLibraryA("SHELL32.DLL");
-    const WideText title(BrowserCaption);
+    const WideText title(BrowseInstruction);
+    const WideText startWide(start);
     BrowseRequest.hwndOwner = dialog;
     BrowseRequest.lpszTitle = title;
     BrowseRequest.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
+    BrowseRequest.lpfn = BrowserOpened;
+    BrowseRequest.lParam = startWide.AsParam();
     const LPITEMIDLIST chosen = SHBrowseForFolderW(&BrowseRequest);
     if (chosen != nullptr) {
         WCHAR path[MAX_PATH];
@@ -119,9 +157,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         Initialise(dialog);
         return FALSE;  // the focus is already on the folder field
     }
-    // Commands that arrive while a pass runs (let through by the driver, or
-    // sent while the password prompt is up) would start a second pass.
-    if (message != WM_COMMAND || ExtractionRunning()) return FALSE;
+    if (message != WM_COMMAND || IgnoredDuringPass(wParam)) return FALSE;
     switch (LOWORD(wParam)) {
         case ExtractButtonId:
             Extract(dialog);
@@ -130,7 +166,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             EndDialog(dialog, 2);
             break;
         case FileListButtonId:
-            if (RunModalDialog("FILELIST", dialog, FileListDialogProc) == 1) EndDialog(dialog, 3);
+            OpenFileList(dialog);
             break;
         case OverwriteCheckBoxId:
             ToggleOverwrite(dialog);

@@ -3,10 +3,16 @@
 #include "ui/resource_ids.h"
 
 PasswordEntryRecord PasswordEntry;
+PasswordPromptRecord PasswordPrompt;
 
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         CentreOnScreen(dialog);
+        // Which file needs the password, and whether the last one was wrong.
+        if (PasswordPrompt.entryName != nullptr)
+            SetDlgItemTextA(dialog, PasswordEntryNameId, PasswordPrompt.entryName);
+        if (PasswordPrompt.afterWrongPassword)
+            SetDlgItemTextA(dialog, WrongPasswordNoteId, "Wrong password, try again.");
         // Typing stops where the password would be cut.
         SendDlgItemMessageW(dialog, PasswordFieldId, EM_LIMITTEXT, sizeof PasswordEntry.text - 1, 0);
         SetFocus(GetDlgItem(dialog, PasswordFieldId));

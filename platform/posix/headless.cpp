@@ -54,10 +54,13 @@ void Reset() {
     state.dialogsOpened.clear();
     state.echoMessageBoxes = false;
     state.messageBoxObserver = nullptr;
+    state.peekObserver = nullptr;
+    SetTickCountStepForTesting(0);
     state.dialogScript.clear();
     state.browseAnswers.clear();
     FreeItemLists();
     state.loadedLibraries = 0;
+    state.shellExecuteResult = 42;
     state.zOrderChanges = 0;
 }
 
@@ -70,6 +73,7 @@ void EchoMessageBoxes(bool on) { Headless().echoMessageBoxes = on; }
 void WhenMessageBoxShows(std::function<void(const MessageBoxRecord&)> observer) {
     Headless().messageBoxObserver = std::move(observer);
 }
+void WhenMessagesArePeeked(std::function<void()> observer) { Headless().peekObserver = std::move(observer); }
 int LoadedLibraries() { return Headless().loadedLibraries; }
 int UnfreedItemLists() { return static_cast<int>(Headless().itemLists.size()); }
 int ZOrderChanges() { return Headless().zOrderChanges; }
@@ -78,6 +82,7 @@ HICON DialogClassIcon() { return reinterpret_cast<HICON>(static_cast<UINT_PTR>(H
 void WhenDialogOpens(const std::string& templateName, DialogAction action, bool everyTime) {
     Headless().dialogScript.push_back(HeadlessState::ScriptedDialog{templateName, std::move(action), everyTime});
 }
+void AnswerShellExecute(int result) { Headless().shellExecuteResult = result; }
 void AnswerBrowse(const std::string& path) { Headless().browseAnswers.push_back({false, path}); }
 void CancelBrowse() { Headless().browseAnswers.push_back({true, std::string()}); }
 

@@ -41,10 +41,13 @@ struct BrowseRecord {
     UINT flags;
     bool hasCallback;
     LPARAM callbackParameter;
+    // The folder the callback selected when the browser opened
+    // (BFFM_SETSELECTIONA with a path); empty when it selected none.
+    std::string initialSelection;
 };
 
-// Forgets every window, record, script entry and posted message, and turns
-// the echo of message boxes off.
+// Forgets every window, record, script entry, observer and posted message,
+// turns the echo of message boxes off and gives GetTickCount its real clock.
 void Reset();
 
 // ------------------------------------------------------------------ records --
@@ -60,6 +63,9 @@ const std::vector<std::string>& DialogsOpened();
 void EchoMessageBoxes(bool on);
 // Called with each message box while it shows (after it is recorded).
 void WhenMessageBoxShows(std::function<void(const MessageBoxRecord&)> observer);
+// Called whenever the program looks for waiting messages (PeekMessageA), before
+// it looks: a test can act there as a person would while a pass runs.
+void WhenMessagesArePeeked(std::function<void()> observer);
 // Libraries loaded and not yet freed.
 int LoadedLibraries();
 // Item lists that the folder browser gave and nobody freed.
@@ -77,6 +83,9 @@ void WhenDialogOpens(const std::string& templateName, DialogAction action, bool 
 // Queues the folder browser's next answer: a chosen path, or a cancel.
 void AnswerBrowse(const std::string& path);
 void CancelBrowse();
+// What ShellExecuteA answers from now on: above 32 a started program (the
+// default), 32 or less the shell's error code (2: file not found).
+void AnswerShellExecute(int result);
 
 // ------------------------------------------------------------------ windows --
 // The most recently made live dialog of a template, or null.

@@ -40,9 +40,19 @@ BOOL FreeLibrary(HMODULE module) {
 
 namespace {
 
-// Records the request and gives the next scripted answer.
-PIDLIST_ABSOLUTE AnswerBrowseRequest(headless::BrowseRecord record) {
+// Records the request, runs the browser's callback as the browser opens (on
+// a window of its own, for as long as the callback runs), and gives the next
+// scripted answer.
+PIDLIST_ABSOLUTE AnswerBrowseRequest(headless::BrowseRecord record, BFFCALLBACK callback, LPARAM parameter) {
     Headless().browseCalls.push_back(std::move(record));
+    if (callback != nullptr) {
+        Window* browser = NewWindow();
+        browser->kind = WindowKind::FolderBrowser;
+        browser->className = "#32770";
+        browser->text = "Browse for Folder";
+        callback(AsHandle(browser), BFFM_INITIALIZED, 0, parameter);
+        DestroyWindowTree(browser);
+    }
     auto& answers = Headless().browseAnswers;
     if (answers.empty()) {
         RecordFailure("the folder browser opened with no answer queued");
@@ -60,17 +70,21 @@ PIDLIST_ABSOLUTE AnswerBrowseRequest(headless::BrowseRecord record) {
 
 PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA browseInfo) {
     if (browseInfo == nullptr) return nullptr;
-    return AnswerBrowseRequest(headless::BrowseRecord{
-        browseInfo->hwndOwner, browseInfo->pidlRoot != nullptr, browseInfo->pszDisplayName != nullptr,
-        browseInfo->lpszTitle ? TextFromUtf16(CP_UTF8, Utf16FromText(CP_ACP, browseInfo->lpszTitle)) : "",
-        browseInfo->ulFlags, browseInfo->lpfn != nullptr, browseInfo->lParam});
+    return AnswerBrowseRequest(
+        headless::BrowseRecord{
+            browseInfo->hwndOwner, browseInfo->pidlRoot != nullptr, browseInfo->pszDisplayName != nullptr,
+            browseInfo->lpszTitle ? TextFromUtf16(CP_UTF8, Utf16FromText(CP_ACP, browseInfo->lpszTitle)) : "",
+            browseInfo->ulFlags, browseInfo->lpfn != nullptr, browseInfo->lParam, std::string()},
+        browseInfo->lpfn, browseInfo->lParam);
 }
 
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW browseInfo) {
     if (browseInfo == nullptr) return nullptr;
-    return AnswerBrowseRequest(headless::BrowseRecord{
-        browseInfo->hwndOwner, browseInfo->pidlRoot != nullptr, browseInfo->pszDisplayName != nullptr,
-        Utf8FromUtf16(browseInfo->lpszTitle), browseInfo->ulFlags, browseInfo->lpfn != nullptr, browseInfo->lParam});
+    return AnswerBrowseRequest(
+        headless::BrowseRecord{browseInfo->hwndOwner, browseInfo->pidlRoot != nullptr,
+                               browseInfo->pszDisplayName != nullptr, Utf8FromUtf16(browseInfo->lpszTitle),
+                               browseInfo->ulFlags, browseInfo->lpfn != nullptr, browseInfo->lParam, std::string()},
+        browseInfo->lpfn, browseInfo->lParam);
 }
 
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST idList, LPWSTR path) {
@@ -81,6 +95,21 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST idList, LPWSTR path) {
         return FALSE;
     }
     return TRUE;
+}
+
+LRESULT FolderBrowserMessage(Window*, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Only a path (wParam TRUE) is understood; an item list selects nothing here.
+    if (!wParam || lParam == 0) return 0;
+    if (message == BFFM_SETSELECTIONA) {
+        Headless().browseCalls.back().initialSelection =
+            TextFromUtf16(CP_UTF8, Utf16FromText(CP_ACP, reinterpret_cast<const char*>(lParam)));
+        return TRUE;
+    }
+    if (message == BFFM_SETSELECTIONW) {
+        Headless().browseCalls.back().initialSelection = Utf8FromUtf16(reinterpret_cast<LPCWSTR>(lParam));
+        return TRUE;
+    }
+    return 0;
 }
 
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST idList, LPSTR path) {
@@ -125,5 +154,5 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parame
         owner, operation == nullptr, file == nullptr, parameters == nullptr, directory == nullptr,
         operation ? operation : "", file ? file : "", parameters ? parameters : "", directory ? directory : "",
         showCommand});
-    return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(42));  // above 32: started
+    return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(Headless().shellExecuteResult));
 }

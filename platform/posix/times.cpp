@@ -157,9 +157,19 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILE
     return TRUE;
 }
 
+// ------------------------------------------------------------ tick count --
+namespace {
+
+DWORD TickStep = 0;
+DWORD SteppedTicks = 0;
+
+}  // namespace
+
 DWORD GetTickCount() {
-    timespec now{};
+    if (TickStep != 0) return SteppedTicks += TickStep;
+    struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
-    return static_cast<DWORD>(ms);
+    return static_cast<DWORD>(static_cast<std::uint64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
 }
+
+void SetTickCountStepForTesting(DWORD step) { TickStep = step; }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -129,7 +130,7 @@ LRESULT ListMessage(Window* list, UINT message, WPARAM wParam, LPARAM lParam) {
             return rows.rows[static_cast<std::size_t>(row)]->selected ? 1 : 0;
         case LB_SETITEMDATA:
             if (row < 0 || row >= count) return LB_ERR;
-            rows.rows[static_cast<std::size_t>(row)]->data = static_cast<long>(lParam);
+            rows.rows[static_cast<std::size_t>(row)]->data = lParam;
             return TRUE;
         case LB_GETITEMDATA:
             if (row < 0 || row >= count) return LB_ERR;
@@ -167,11 +168,6 @@ LRESULT DefaultDialogMessage(Window* dialog, UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     return TextMessage(dialog, message, wParam, lParam);
-}
-
-Window* NewWindow() {
-    Headless().windows.push_back(std::make_unique<Window>());
-    return Headless().windows.back().get();
 }
 
 bool IsInside(const Window* window, const Window* ancestor) {
@@ -221,6 +217,11 @@ int DialogUnitsToPixelsX(int units) { return (units * 6 + (units >= 0 ? 2 : -2))
 int DialogUnitsToPixelsY(int units) { return (units * 13 + (units >= 0 ? 4 : -4)) / 8; }
 
 // -------------------------------------------------------------- windows --
+Window* NewWindow() {
+    Headless().windows.push_back(std::make_unique<Window>());
+    return Headless().windows.back().get();
+}
+
 Window* AsWindow(HWND handle) {
     if (handle == nullptr) return nullptr;
     for (const auto& window : Headless().windows)
@@ -323,6 +324,8 @@ LRESULT SendUtf8Message(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             return ButtonMessage(window, message, wParam, lParam);
         case WindowKind::ListBox:
             return ListMessage(window, message, wParam, lParam);
+        case WindowKind::FolderBrowser:
+            return FolderBrowserMessage(window, message, wParam, lParam);
         default:
             return TextMessage(window, message, wParam, lParam);
     }
@@ -641,6 +644,7 @@ DWORD SetClassLongA(HWND handle, int index, LONG newLong) {
 
 // ------------------------------------------------------------- messages --
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
+    if (Headless().peekObserver) Headless().peekObserver();
     auto& queue = Headless().posted;
     for (auto posted = queue.begin(); posted != queue.end(); ++posted) {
         if (window != nullptr && posted->window != window) continue;
@@ -653,6 +657,16 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }  // no keyboard messages are ever queued
+
+BOOL IsDialogMessageA(HWND, LPMSG) { return FALSE; }
+
+int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(buffer, 1024, format, arguments);
+    va_end(arguments);
+    return length;
+}
 
 LRESULT DispatchMessageA(const MSG* msg) {
     if (msg == nullptr || !AsWindow(msg->hwnd)) return 0;

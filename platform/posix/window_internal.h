@@ -51,7 +51,7 @@ constexpr DWORD ListSort = 0x0002;           // LBS_SORT
 constexpr DWORD ListMultipleSel = 0x0008;    // LBS_MULTIPLESEL
 constexpr DWORD ListExtendedSel = 0x0800;    // LBS_EXTENDEDSEL
 
-enum class WindowKind { Dialog, Edit, Button, Static, ListBox, Other };
+enum class WindowKind { Dialog, Edit, Button, Static, ListBox, FolderBrowser, Other };
 
 struct Window {
     WindowKind kind = WindowKind::Other;
@@ -85,6 +85,7 @@ struct Window {
     SelectionRows rows;
 };
 
+Window* NewWindow();
 Window* AsWindow(HWND handle);  // null for handles that are not live windows
 inline HWND AsHandle(Window* window) { return reinterpret_cast<HWND>(window); }
 
@@ -108,6 +109,7 @@ struct HeadlessState {
     std::vector<std::string> dialogsOpened;
     bool echoMessageBoxes = false;
     std::function<void(const headless::MessageBoxRecord&)> messageBoxObserver;
+    std::function<void()> peekObserver;
 
     struct ScriptedDialog {
         std::string templateName;
@@ -122,6 +124,7 @@ struct HeadlessState {
     std::deque<BrowseAnswer> browseAnswers;
     std::vector<ITEMIDLIST*> itemLists;  // given by the folder browser, not yet freed
     int loadedLibraries = 0;
+    int shellExecuteResult = 42;  // above 32: started
     int zOrderChanges = 0;
 };
 
@@ -141,6 +144,8 @@ Window* CreateDialogFromTemplate(const HeadlessDialogTemplate& dialogTemplate, H
 void DestroyWindowTree(Window* window);
 Window* FindChild(Window* dialog, int id);
 void FreeItemLists();
+// The messages a browse callback sends to the folder browser's window.
+LRESULT FolderBrowserMessage(Window* browser, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_COMMAND with a control's id and a notification code to its dialog.
 void NotifyParent(Window* control, WORD code);
 constexpr WORD ButtonClicked = 0;        // BN_CLICKED

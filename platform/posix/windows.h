@@ -233,6 +233,9 @@ BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime)
 // Milliseconds of a monotonic clock; wraps like Windows' after 49.7 days.
 DWORD GetTickCount();
 
+// Milliseconds since the process began, wrapping like the platform's count.
+DWORD GetTickCount();
+
 // ----------------------------------------------------------- process, heap --
 HANDLE GetProcessHeap();
 LPVOID HeapAlloc(HANDLE heap, DWORD flags, std::size_t bytes);
@@ -358,10 +361,17 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// No keyboard messages are ever queued here, so none is a dialog's: FALSE.
+BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
+// As the platform's: the buffer holds at most 1024 bytes of the result.
+int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 
 // ------------------------------------------------------------------- shell --
 #define BIF_RETURNONLYFSDIRS 0x0001
 #define BIF_DONTGOBELOWDOMAIN 0x0002
+#define BFFM_INITIALIZED 1
+#define BFFM_SETSELECTIONA (WM_USER + 102)
+#define BFFM_SETSELECTIONW (WM_USER + 103)
 struct BROWSEINFOA {
     HWND hwndOwner;
     LPCITEMIDLIST pidlRoot;
@@ -400,3 +410,7 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
 // Not Windows services: how tests and native tools stand in for the user and
 // the shell. Declared here so that the stub's code never sees them.
 void SetModuleFileNameForTesting(const char* path);
+// With a step, every GetTickCount call returns the last count plus `step`
+// milliseconds, so that whatever is due after some time is due at every call;
+// 0 gives the real clock back.
+void SetTickCountStepForTesting(DWORD step);

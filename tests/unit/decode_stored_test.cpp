@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "archive/progress.h"
 #include "support/decode_harness.h"
 #include "support/zip_builder.h"
 
@@ -73,16 +74,39 @@ TEST(DeflateFeed, SelfImageEndingInsideTheEntry) {
     EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), plain.begin())) << "output up to the cut is exact";
 }
 
+// A stopped pass (the user's Cancel) ends both decoders at their first output:
+// one chunk or window is written, the rest of the data is not even read, and
+// the entry is incomplete.
+TEST(OutputPath, CancelStopsTheDecoderAtItsNextOutput) {
+    const Bytes plain = Pattern(1024 * 1024);
+    for (std::uint16_t method : {0, 8}) {
+        DecodeSetup setup;
+        setup.method = method;
+        const Bytes data = method == 0 ? plain : DeflateRaw(plain, 6);
+        CancelRequested = true;
+        const DecodedEntry got = DecodeEntryData(data, setup);
+        CancelRequested = false;
+        EXPECT_TRUE(got.incomplete) << "method " << method;
+        EXPECT_EQ(got.bytes.size(), 32768u) << "method " << method;
+        EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), plain.begin())) << "method " << method;
+        EXPECT_LT(got.consumed, static_cast<std::int64_t>(data.size()) / 8) << "method " << method;
+    }
+}
+
 // Disk full: a failed write must fail the entry even where the CRC, taken over
 // the bytes produced, would match.
 TEST(OutputPath, FailedWritesMakeTheEntryIncomplete) {
-    const Bytes plain = Pattern(70000);
+    const Bytes plain = Pattern(1024 * 1024);
     for (std::uint16_t method : {0, 8}) {
         DecodeSetup setup;
         setup.method = method;
         setup.outputPath = "/dev/full";
-        const DecodedEntry got = DecodeEntryData(method == 0 ? plain : DeflateRaw(plain, 6), setup);
+        const Bytes data = method == 0 ? plain : DeflateRaw(plain, 6);
+        const DecodedEntry got = DecodeEntryData(data, setup);
         EXPECT_TRUE(got.incomplete) << "method " << method;
+        // Nothing decoded after a refused write could make the file whole:
+        // at most the input for the first window (two chunks) is read.
+        EXPECT_LE(got.consumed, 2 * 32768) << "method " << method << ": decoding stops at the first refused write";
     }
 }
 

@@ -136,17 +136,20 @@ TEST_F(FileListDialog, EscapeAndCloseBoxCancel) {
     }
 }
 
-TEST_F(FileListDialog, FolderTypedButNotConfirmedIsNotUsed) {
+// What the user sees in the field is where the chosen files go, typed or not
+// confirmed by Extract or Browse.
+TEST_F(FileListDialog, ExtractsIntoTheFolderTypedIntoTheMainDialog) {
     UseArchive(ThreeFiles);
     const std::string elsewhere = scratch_ / "elsewhere";
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
-        headless::Type(d, FolderFieldId, elsewhere);
+        headless::Type(d, FolderFieldId, elsewhere + "\\");
         Click(d, FileListButtonId);
     });
     headless::WhenDialogOpens("FILELIST", [&](HWND f) { Click(f, ExtractButtonId); });
     EXPECT_EQ(RunMainDialog(), 3);
-    EXPECT_TRUE(FileExists(InWork("A.txt")));
-    EXPECT_FALSE(FileExists(elsewhere));
+    EXPECT_EQ(ReadWholeFile(elsewhere + "/A.txt"), BytesOf("alpha"));
+    EXPECT_FALSE(FileExists(InWork("A.txt")));
+    EXPECT_EQ(std::string(ExtractFolder), elsewhere) << "taken as Extract takes it, less its trailing backslash";
 }
 
 TEST_F(FileListDialog, EmptyExtractFolderFallsBackToTheCurrentFolder) {
@@ -184,10 +187,8 @@ TEST_F(FileListDialog, WhileThePasswordPromptIsUpTheListStartsNothing) {
     headless::WhenDialogOpens("PASSWD", [&](HWND p) {
         HWND f = headless::FindDialog("FILELIST");
         EXPECT_FALSE(headless::IsItemEnabled(f, ExtractButtonId));
-        EXPECT_FALSE(headless::IsItemEnabled(f, CancelButtonId));
-        EXPECT_FALSE(headless::PressEscape(f));
-        // Commands that reach the procedure all the same are ignored.
-        SendMessageA(f, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(headless::IsItemEnabled(f, CancelButtonId)) << "Cancel stays live during a pass";
+        // A command that reaches the procedure all the same is ignored.
         SendMessageA(f, WM_COMMAND, IDOK, 0);
         headless::Type(p, PasswordFieldId, "pw");
         Click(p, IDOK);

@@ -244,12 +244,47 @@ TEST_F(MainDialog, CancelledBrowseKeepsWhatTheFieldHeld) {
     RunMainDialog();
     ASSERT_EQ(headless::BrowseCalls().size(), 1u);
     const headless::BrowseRecord& request = headless::BrowseCalls()[0];
-    EXPECT_EQ(request.title, "Kovarin Browser");
+    EXPECT_EQ(request.title, "Choose the folder to extract to.");
     EXPECT_EQ(request.flags, static_cast<UINT>(BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN));
-    EXPECT_FALSE(request.hasRoot);
+    EXPECT_FALSE(request.hasRoot) << "the whole tree stays open to the user";
     EXPECT_FALSE(request.hasDisplayName);
-    EXPECT_FALSE(request.hasCallback);
+    EXPECT_EQ(request.initialSelection, "") << "nothing of D:\\typed\\ exists here";
     EXPECT_EQ(headless::LoadedLibraries(), 0);
+}
+
+// The browser opens at the folder in the field or, when that does not exist
+// (yet), at the nearest folder above it that does.
+TEST_F(MainDialog, BrowseOpensAtTheFieldsFolderOrItsNearestExistingParent) {
+    UseArchive(TwoFiles);
+    RunCommand("mkdir -p '" + scratch_ / "have/sub" + "'");
+    WriteWholeFile(scratch_ / "have/file.txt", std::string("a file, not a folder"));
+    const std::string have = scratch_ / "have";
+    const struct {
+        std::string field;
+        std::string opensAt;
+    } cases[] = {
+        {have + "/sub", have + "/sub"},
+        {have + "\\sub\\", have + "\\sub\\"},
+        {have + "/new", have + "/"},
+        {have + "/new/deeper\\still", have + "/"},
+        {have + "/file.txt/x", have + "/"},
+        {"relative-nowhere/x", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) headless::CancelBrowse();
+    headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
+        for (const auto& c : cases) {
+            SetDlgItemTextA(d, FolderFieldId, c.field.c_str());
+            Click(d, BrowseButtonId);
+        }
+        Click(d, CancelButtonId);
+    });
+    RunMainDialog();
+    ASSERT_EQ(headless::BrowseCalls().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_TRUE(headless::BrowseCalls()[i].hasCallback);
+        EXPECT_EQ(headless::BrowseCalls()[i].initialSelection, cases[i].opensAt) << "field " << cases[i].field;
+    }
 }
 
 TEST_F(MainDialog, BrowsedDriveRootKeepsItsBackslashUntilExtract) {
@@ -369,7 +404,7 @@ TEST_F(MainDialog, FolderOutsideTheAnsiCodePageIsBrowsedTypedAndExtractedInto) {
     });
     EXPECT_EQ(RunMainDialog(), 1);
     EXPECT_TRUE(FileExists(browsed + "/A.txt"));
-    EXPECT_EQ(headless::BrowseCalls().at(0).title, "Kovarin Browser");
+    EXPECT_EQ(headless::BrowseCalls().at(0).title, "Choose the folder to extract to.");
 }
 
 // ----------------------------------------------------------- one pass only --
@@ -378,12 +413,13 @@ TEST_F(MainDialog, WhileThePasswordPromptIsUpTheMainDialogStartsNothing) {
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) { Click(d, ExtractButtonId); });
     headless::WhenDialogOpens("PASSWD", [&](HWND p) {
         HWND main = headless::FindDialog("MAINDIALOG");
-        for (int id : {ExtractButtonId, CancelButtonId, FileListButtonId, BrowseButtonId, OverwriteCheckBoxId}) {
+        for (int id : {ExtractButtonId, FileListButtonId, BrowseButtonId, OverwriteCheckBoxId}) {
             EXPECT_FALSE(headless::IsItemEnabled(main, id)) << "control " << id;
             EXPECT_FALSE(Click(main, id)) << "control " << id;
         }
+        EXPECT_TRUE(headless::IsItemEnabled(main, CancelButtonId)) << "Cancel stays live during a pass";
         // Commands that reach the procedure all the same are ignored.
-        for (int id : {CancelButtonId, FileListButtonId, BrowseButtonId, OverwriteCheckBoxId, ExtractButtonId})
+        for (int id : {FileListButtonId, BrowseButtonId, OverwriteCheckBoxId, ExtractButtonId})
             SendMessageA(main, WM_COMMAND, static_cast<WPARAM>(id), 0);
         headless::Type(p, PasswordFieldId, "pw");
         Click(p, IDOK);
@@ -396,16 +432,17 @@ TEST_F(MainDialog, WhileThePasswordPromptIsUpTheMainDialogStartsNothing) {
     EXPECT_EQ(ReadWholeFile(InWork("secret.txt")), BytesOf("hidden"));
 }
 
-TEST_F(MainDialog, CancelQueuedBeforeAPassIsNotActedOnDuringIt) {
+// A Cancel that waits in the queue when Extract starts is the user's click
+// during the pass: the pass lets it through at its first progress point and stops.
+TEST_F(MainDialog, CancelWaitingWhenThePassStartsStopsIt) {
     UseArchive(TwoFiles);
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
-        // The driver lets this through at its first progress point.
         PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
         Click(d, ExtractButtonId);
     });
-    EXPECT_EQ(RunMainDialog(), 1);
-    EXPECT_TRUE(FileExists(InWork("A.txt")));
-    EXPECT_TRUE(FileExists(InWork("b.txt")));
+    EXPECT_EQ(RunMainDialog(), 2);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Extraction cancelled."}));
+    EXPECT_FALSE(FileExists(InWork("b.txt"))) << "the walk ends after the entry it was in";
 }
 
 }  // namespace

@@ -72,8 +72,9 @@ TEST_F(PasswordDialog, OpensCentredOnTheScreenWithTheFocusInTheField) {
     RunPrompt();
 }
 
-// Three wrong answers: each prompt is new, empty and focused; the pass then
-// ends silently at the entry.
+// Three wrong answers: each prompt is new, empty and focused, names the
+// entry, and from the second on says that the last password was wrong; the
+// pass then ends at the entry with one message naming it.
 TEST_F(PasswordDialog, EveryPromptStartsEmptyWithTheFocusInTheField) {
     UseArchive({EncryptedEntry("secret.txt", "hidden", "right")});
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
@@ -87,13 +88,16 @@ TEST_F(PasswordDialog, EveryPromptStartsEmptyWithTheFocusInTheField) {
             ++prompts;
             EXPECT_EQ(headless::ItemText(p, PasswordFieldId), "") << "prompt " << prompts;
             EXPECT_EQ(GetFocus(), GetDlgItem(p, PasswordFieldId)) << "prompt " << prompts;
+            EXPECT_EQ(headless::ItemText(p, PasswordEntryNameId), "secret.txt") << "prompt " << prompts;
+            EXPECT_EQ(headless::ItemText(p, WrongPasswordNoteId), prompts == 1 ? "" : "Wrong password, try again.")
+                << "prompt " << prompts;
             headless::Type(p, PasswordFieldId, "wrong" + std::to_string(prompts));
             headless::Click(p, IDOK);
         },
         true);
     EXPECT_EQ(RunMainDialog(), 2);
     EXPECT_EQ(prompts, 3);
-    EXPECT_TRUE(headless::MessageBoxes().empty());
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Wrong password, not extracted: secret.txt"}));
     EXPECT_FALSE(FileExists(InWork("secret.txt")));
 }
 

@@ -243,6 +243,11 @@ TEST_F(Extraction, WhatAlreadyStandsAtTheTargetIsKeptReplacedOrReported) {
         EXPECT_EQ(sfx.ExtractAll(out, c.overwrite), c.succeeds);
         if (c.succeeds) {
             EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+        } else if (std::string(c.what) == "file in the place of its folder") {
+            // One message for the folder ends the pass, not one per file in it.
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                                   Box(Browser, Exclamation, "Error in directory " + Backslashed(out) + "\\sub"),
+                                   Failure}));
         } else {
             EXPECT_EQ(Boxes(), (std::vector<std::string>{
                                    Box(Browser, Exclamation, "Cannot open file " + Backslashed(out) + "\\sub\\x.txt"),
@@ -322,7 +327,7 @@ TEST_F(Extraction, PasswordIsAskedOnceAndRememberedForLaterEntries) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
 }
 
-TEST_F(Extraction, ThreeWrongPasswordsEndThePassSilentlyAtThatEntry) {
+TEST_F(Extraction, ThreeWrongPasswordsEndThePassAtThatEntryWithOneMessageNamingIt) {
     WriteWholeFile(scratch_ / "1-plain.txt", std::string("plain\n"));
     WriteWholeFile(scratch_ / "2-secret.txt", std::string("secret\n"));
     WriteWholeFile(scratch_ / "3-plain.txt", std::string("later\n"));
@@ -343,7 +348,7 @@ TEST_F(Extraction, ThreeWrongPasswordsEndThePassSilentlyAtThatEntry) {
     SfxSession sfx(scratch_, ReadWholeFile(scratch_ / "e.zip"));
     EXPECT_FALSE(sfx.ExtractAll(Out()));
     EXPECT_EQ(PasswordPrompts(), 3);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Exclamation, "Wrong password, not extracted: 2-secret.txt")});
     const auto tree = Tree(Out());
     EXPECT_TRUE(tree.count("1-plain.txt"));
     EXPECT_FALSE(tree.count("2-secret.txt"));
@@ -358,6 +363,25 @@ TEST_F(Extraction, FolderThatCannotBeMadeEndsTheWalkWithItsMessage) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, Exclamation, "Error in directory " + Backslashed(Out()) + "\\blocker\\inner"),
                                                  Failure}));
     EXPECT_FALSE(Tree(Out()).count("z.txt")) << "the walk ends at that entry";
+}
+
+// A file where the target folder, or a folder above it, should be: the pass
+// ends at the first entry with one message naming the folder, instead of one
+// "Cannot open file" per entry.
+TEST_F(Extraction, FileInPlaceOfTheTargetFolderEndsThePassWithOneMessage) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 20; ++i) entries.push_back(StoredEntry("file" + std::to_string(i) + ".txt", "x"));
+    entries.push_back(StoredEntry("sub/inner.txt", "y"));
+    WriteWholeFile(scratch_ / "blocker", std::string("a file, not a folder"));
+    for (const std::string target : {scratch_ / "blocker", scratch_ / "blocker/below/deeper"}) {
+        SCOPED_TRACE(target);
+        headless::Reset();
+        SfxSession sfx(scratch_, BuildZip(entries));
+        EXPECT_FALSE(sfx.ExtractAll(target));
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, Exclamation, "Error in directory " + Backslashed(target)),
+                                                     Failure}));
+    }
+    EXPECT_EQ(ReadWholeFile(scratch_ / "blocker"), BytesOf("a file, not a folder"));
 }
 
 TEST_F(Extraction, ReadOnlyFileOfAnEarlierPassCannotBeOverwritten) {

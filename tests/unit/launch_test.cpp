@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/posix/headless.h"
+#include "startup/exit_codes.h"
 #include "startup/launch.h"
 #include "startup/options.h"
 #include "support/fixtures.h"
@@ -76,4 +77,35 @@ TEST_F(Launch, WithoutCommandNothingIsBuiltOrStarted) {
     RunLaunchCommand();
     EXPECT_TRUE(headless::ShellCalls().empty());
     EXPECT_STREQ(ExtractFolder, "C:\\out");
+}
+
+// The shell's answer decides: above 32 the program started and nothing more is
+// said; 32 or less (no such file, no program for the type, access denied ...)
+// the user is told which program did not start, and the run has failed.
+TEST_F(Launch, ProgramThatDoesNotStartIsNamedAndFailsTheRun) {
+    const struct {
+        int shellAnswer;
+        bool started;
+    } cases[] = {{2, false}, {5, false}, {31, false}, {32, false}, {33, true}, {42, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shellAnswer);
+        headless::Reset();
+        headless::AnswerShellExecute(c.shellAnswer);
+        RunExitCode = ExitCompleted;
+        Use("C:\\out", "##setup.exe|/quiet");
+        RunLaunchCommand();
+        ASSERT_EQ(headless::ShellCalls().size(), 1u);
+        if (c.started) {
+            EXPECT_TRUE(headless::MessageBoxes().empty());
+            EXPECT_EQ(RunExitCode, ExitCompleted);
+            continue;
+        }
+        ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+        const headless::MessageBoxRecord& box = headless::MessageBoxes()[0];
+        EXPECT_EQ(box.text, "Cannot start program C:\\out\\setup.exe");
+        EXPECT_EQ(box.caption, "Kovarin Browser");
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONHAND));
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(RunExitCode, ExitFailed);
+    }
 }

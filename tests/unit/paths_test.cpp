@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -133,4 +134,31 @@ TEST(CreateFolderChain, StopsAtAFileStandingInTheWayAndAtShortTexts) {
     CreateFolderChain(String("C:"));
     CreateFolderChain(String(""));
     CreateFolderChain(String("C:\\"));
+}
+
+// Folder texts that cannot be folders ("CC:\out\x", a blank before the
+// drive, a colon inside the path) reach a text whose parent is the text
+// itself: the chain ends there, instead of recursing without end, and makes
+// nothing of them (here, where a colon is allowed in names, it could).
+TEST(CreateFolderChain, MakesNothingOfATextThatCannotBeAFolder) {
+    ScratchFolder scratch;
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(scratch.path().c_str()), 0);  // the texts are relative paths here
+    for (const char* text : {"CC:\\out\\x", " C:\\lead", "C:\\out\\a:b\\c", "a:b", "CC:"}) {
+        SCOPED_TRACE(text);
+        CreateFolderChain(String(text));
+    }
+    EXPECT_EQ(RunCommand("test -z \"$(ls -A)\""), 0) << "made in the folder the texts are relative to";
+    ASSERT_EQ(chdir(saved), 0);
+}
+
+TEST(FolderExists, OnlyForFolders) {
+    ScratchFolder scratch;
+    WriteWholeFile(scratch / "file.txt", std::string("x"));
+    EXPECT_TRUE(FolderExists(scratch.path().c_str()));
+    EXPECT_TRUE(FolderExists((scratch.path() + "\\").c_str()));
+    EXPECT_FALSE(FolderExists((scratch / "file.txt").c_str()));
+    EXPECT_FALSE(FolderExists((scratch / "missing").c_str()));
+    EXPECT_FALSE(FolderExists(""));
 }

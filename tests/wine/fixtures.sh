@@ -99,3 +99,20 @@ make_tree "$FIXTURES/deep" "$DEEP_NAME" short.txt
 mkdir -p "$FIXTURES/launch-unicode"
 printf '@echo off\r\necho launched> "%%~dp0marker.txt"\r\n' >"$FIXTURES/launch-unicode/запуск.bat"
 (cd "$FIXTURES/launch-unicode" && python3 -c "import zipfile; z=zipfile.ZipFile('../launch-unicode.zip','w'); z.write('запуск.bat'); z.close()")
+
+# big_archive: a batch file that leaves a marker (as in launch), a small entry,
+# 1 GiB of zeros (about 1 MB deflated) and another small entry. Made on first
+# use only, as zip needs some seconds for it. Prints the archive's path.
+big_archive() {
+  if [ ! -f "$FIXTURES/big.zip" ]; then
+    mkdir -p "$FIXTURES/big"
+    cp "$FIXTURES/launch/run.bat" "$FIXTURES/big/0-run.bat"
+    echo first >"$FIXTURES/big/1-first.txt"
+    truncate -s 1G "$FIXTURES/big/2-big.bin"
+    echo last >"$FIXTURES/big/3-last.txt"
+    touch -d "2021-03-04 05:06:08" "$FIXTURES"/big/*
+    (cd "$FIXTURES/big" && zip -q -X -9 ../big.zip 0-run.bat 1-first.txt 2-big.bin 3-last.txt)
+    rm "$FIXTURES/big/2-big.bin"
+  fi
+  echo "$FIXTURES/big.zip"
+}

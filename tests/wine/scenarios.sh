@@ -1,11 +1,13 @@
 # The end-to-end scenarios, one function each; run.sh runs every function
 # named scenario_* in a fresh folder $SCENARIO_DIR, with set -e.
 #
-# Captions and message texts are the exact ones the user sees.
+# Captions and message texts are the exact ones the user sees. Every run ends
+# with its exit code: 0 complete, 1 cancelled, 2 failed, 3 unreadable.
 BROWSER="Kovarin Browser"
 STARTUP_CAPTION="Kovarin Self-Extracting       "
 SUCCESS="All files have been successfully extracted."
 FAILURE="Couldn't extract the selected files."
+CANCELLED="Extraction cancelled."
 
 # ------------------------------------------------------------ main dialog ----
 
@@ -45,7 +47,7 @@ visible 775 1
     [ "$box" = 1 ] && script+="checked 501 $checked
 "
     script+="click 2
-exit 0
+exit 1
 "
   done
   drive <<<"$script"
@@ -80,12 +82,12 @@ start "$(winpath "$SCENARIO_DIR/temp.exe")"
 window "$BROWSER"
 text 101 "%TEMP%"
 click 2
-exit 0
+exit 1
 start "$(winpath "$SCENARIO_DIR/literal.exe")"
 window "$BROWSER"
 text 101 "##x"
 click 2
-exit 0
+exit 1
 EOF
 }
 
@@ -178,11 +180,11 @@ click 501
 sleep 300
 checked 501 0
 click 2
-exit 0
+exit 1
 EOF
 }
 
-# Cancel and Escape end the SFX without writing anything.
+# Cancel, Escape and the close box end the SFX without writing anything.
 scenario_cancel_and_escape() {
   mkdir -p cwd
   sfx pkg.exe "$FIXTURES/basic.zip"
@@ -190,13 +192,42 @@ scenario_cancel_and_escape() {
 start "$(winpath "$SCENARIO_DIR/pkg.exe")" "$(winpath "$SCENARIO_DIR/cwd")"
 window "$BROWSER"
 click 2
-exit 0
+exit 1
 start "$(winpath "$SCENARIO_DIR/pkg.exe")" "$(winpath "$SCENARIO_DIR/cwd")"
 window "$BROWSER"
 key 101 escape
-exit 0
+exit 1
+start "$(winpath "$SCENARIO_DIR/pkg.exe")" "$(winpath "$SCENARIO_DIR/cwd")"
+window "$BROWSER"
+close
+exit 1
 EOF
   [ -z "$(ls -A cwd)" ] || fail "files were written: $(ls -A cwd)"
+}
+
+# The folder browser says what to choose and opens at the folder in the field
+# or, when that does not exist yet, at the nearest folder above it.
+scenario_browse_opens_at_the_field() {
+  # Folders of the prefix's drive C: that Wine's browser shows reliably (it
+  # does not show the folders of Z:, and misses folders just made).
+  sfx pkg.exe "$FIXTURES/basic.zip"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+set-text 101 "C:\\windows\\system32"
+click 775
+browse-text "Choose the folder to extract to."
+browse-ok
+window "$BROWSER"
+text 101 "C:\\windows\\system32"
+set-text 101 "C:\\windows\\not\\made\\yet"
+click 775
+browse-ok
+window "$BROWSER"
+text 101 "C:\\windows"
+click 2
+exit 1
+EOF
 }
 
 # A cancelled folder browser leaves the field as the user typed it.
@@ -211,7 +242,7 @@ browse-cancel
 window "$BROWSER"
 text 101 "C:\\typed by hand"
 click 2
-exit 0
+exit 1
 EOF
 }
 
@@ -225,11 +256,8 @@ scenario_file_list_some_rows() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
+# The file list extracts into the folder that the field shows.
 set-text 101 "$(winpath "$out")"
-# The field is read at Extract or Browse only: confirm it with a cancelled Browse.
-click 775
-browse-cancel
-window "$BROWSER"
 click 3
 window "File List"
 rows 301 ${BASIC_ROWS[*]}
@@ -275,7 +303,7 @@ click 2
 closes
 window "$BROWSER"
 click 2
-exit 0
+exit 1
 EOF
   [ -z "$(ls -A cwd)" ] || fail "files were written: $(ls -A cwd)"
 }
@@ -305,9 +333,11 @@ EOF
 
 # ---------------------------------------------------------------- password ----
 
-# Escape does not close the prompt; three wrong passwords end the pass
-# silently after the plain entry; Extract again with the right password
-# writes both encrypted entries with one prompt (the password is remembered).
+# The prompt names its entry and, from the second try on, says that the last
+# password was wrong; Escape does not close it. Three wrong passwords end the
+# pass after the plain entry with one message naming the entry; Extract again
+# with the right password writes both encrypted entries with one prompt (the
+# password is remembered).
 scenario_password_prompt() {
   local out=$SCENARIO_DIR/out
   sfx pkg.exe "$FIXTURES/encrypted.zip"
@@ -318,6 +348,8 @@ set-text 101 "$(winpath "$out")"
 click 1
 window "Password"
 text 101 ""
+text 102 "secret1.txt"
+text 103 ""
 key 101 escape
 stays 1
 set-text 101 "wrong"
@@ -325,16 +357,22 @@ click 1
 closes
 window "Password"
 text 101 ""
+text 102 "secret1.txt"
+text 103 "Wrong password, try again."
 click 1
 closes
 window "Password"
+text 103 "Wrong password, try again."
 set-text 101 "Kovarin"
 click 1
 closes
+message "$BROWSER" exclamation "Wrong password, not extracted: secret1.txt"
 window "$BROWSER"
 stays 1
 click 1
 window "Password"
+text 102 "secret1.txt"
+text 103 ""
 set-text 101 "kovarin"
 click 1
 closes
@@ -345,7 +383,8 @@ EOF
 }
 
 # Three wrong passwords: earlier entries are written, the encrypted ones are
-# not, no message follows, and the dialog stays open.
+# not, one message names the entry, and the dialog stays open; the run then
+# ends as failed.
 scenario_password_three_wrong() {
   local out=$SCENARIO_DIR/out
   sfx pkg.exe "$FIXTURES/encrypted.zip"
@@ -366,12 +405,13 @@ window "Password"
 set-text 101 "three"
 click 1
 closes
+message "$BROWSER" exclamation "Wrong password, not extracted: secret1.txt"
 window "$BROWSER"
 stays 2
 gone "Password"
 no-message
 click 2
-exit 0
+exit 2
 EOF
   [ "$(cd "$out" && find . -type f)" = "./plain.txt" ] || fail "written: $(cd "$out" && find . -type f | tr '\n' ' ')"
   cmp "$out/plain.txt" "$FIXTURES/encrypted/plain.txt"
@@ -411,10 +451,130 @@ message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\payload.txt"
 message "$BROWSER" stop "$FAILURE%N%payload.txt: cannot create the file"
 stays 1
 click 2
-exit 0
+exit 2
 EOF
   sleep 2
   [ ! -e "$out/marker.txt" ] || fail "the LaunchCommand ran after a failure"
+}
+
+# A command that cannot be started is named in a message after the success
+# message, and the run ends as failed.
+scenario_launch_failure_is_reported() {
+  local out=$SCENARIO_DIR/out
+  sfx pkg.exe "$FIXTURES/launch.zip" --flags 0x0A --folder "$(winpath "$out")" --command "##missing.exe|/quiet"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click 1
+message "$BROWSER" information "$SUCCESS"
+message "$BROWSER" stop "Cannot start program $(winpath "$out")\\missing.exe"
+exit 2
+EOF
+  same_tree "$out" "$FIXTURES/launch.zip"
+}
+
+# ---------------------------------------------------------------- no dead ends ----
+
+# Folder texts that cannot be folders end the pass with "Error in directory "
+# (they used to crash the SFX); the dialog stays for a better folder. The
+# archive's first entry lies at its top, so the folder named is the text.
+scenario_folder_texts_that_are_no_folder() {
+  local text
+  sfx pkg.exe "$FIXTURES/launch.zip"
+  for text in 'CC:\out\x' ' C:\lead' 'C:\out\a:b\c'; do
+    drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+set-text 101 "$text"
+click 1
+message "$BROWSER" exclamation "Error in directory $text"
+message "$BROWSER" stop "$FAILURE"
+window "$BROWSER"
+stays 1
+click 2
+exit 2
+EOF
+  done
+}
+
+# A file where the target folder, or a folder above it, should be: one
+# message naming the folder ends the pass, not one message per entry.
+scenario_file_in_place_of_the_folder() {
+  echo "a file" >blocker
+  sfx pkg.exe "$FIXTURES/launch.zip"
+  local target
+  for target in "$SCENARIO_DIR/blocker" "$SCENARIO_DIR/blocker/below"; do
+    drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+set-text 101 "$(winpath "$target")"
+click 1
+message "$BROWSER" exclamation "Error in directory $(winpath "$target")"
+message "$BROWSER" stop "$FAILURE"
+window "$BROWSER"
+no-message
+click 2
+exit 2
+EOF
+  done
+  [ "$(cat blocker)" = "a file" ] || fail "the file was changed"
+}
+
+# ---------------------------------------------------------------- progress ----
+
+# A 1 GiB entry: the percentage moves on while it is written, the window
+# answers all along, the bar stands at 100% under the success message, and
+# the file is whole.
+scenario_progress_large_entry() {
+  local out=$SCENARIO_DIR/out
+  sfx pkg.exe "$(big_archive)"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+text 58 ""
+set-text 101 "$(winpath "$out")"
+click 1
+progress 58 100 10
+text 58 "100%"
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  [ "$(stat -c %s "$out/2-big.bin")" = 1073741824 ] || fail "2-big.bin has $(stat -c %s "$out/2-big.bin") bytes"
+  [ -z "$(tr -d '\0' <"$out/2-big.bin" | head -c 1)" ] || fail "2-big.bin is not all zeros"
+  rm "$out/2-big.bin"
+  [ "$(cat "$out/3-last.txt")" = last ] || fail "3-last.txt differs"
+}
+
+# Cancel, Escape and the close box, each used while the 1 GiB entry is being
+# written: everything else is disabled meanwhile; the pass stops within a
+# second, the unfinished file is removed, the entries before it stay, one
+# message says so, the command is not started, and the run ends as cancelled.
+scenario_cancel_during_extraction() {
+  sfx pkg.exe "$(big_archive)" --flags 0x0A --command "##0-run.bat|launched"
+  local way out
+  for way in "click 2" "key 2 escape" "close"; do
+    out=$SCENARIO_DIR/out-${way// /-}
+    drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+set-text 101 "$(winpath "$out")"
+click 1
+progress 58 5 1
+enabled 1 0
+enabled 3 0
+enabled 775 0
+enabled 2 1
+$way
+within 1000
+message "$BROWSER" exclamation "$CANCELLED"
+exit 1
+EOF
+    [ "$(cat "$out/1-first.txt")" = first ] || fail "$way: the entry before was not kept"
+    [ ! -e "$out/2-big.bin" ] || fail "$way: the unfinished file was left"
+    [ ! -e "$out/3-last.txt" ] || fail "$way: an entry after the cancel was written"
+  done
+  sleep 2
+  [ -z "$(ls "$SCENARIO_DIR"/out-*/marker.txt 2>/dev/null)" ] || fail "the command was started after a cancel"
 }
 
 # ---------------------------------------------------------------- start-up ----
@@ -440,14 +600,14 @@ start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 message "$BROWSER" exclamation "Cannot read archive header"
 window "$BROWSER"
 click 2
-exit 0
+exit 3
 start "$(winpath "$SCENARIO_DIR/nolist.exe")"
 message "$BROWSER" exclamation "Cannot read archive header"
 message "$BROWSER" exclamation "Cannot read archive header"
 window "$BROWSER"
 visible 3 0
 click 2
-exit 0
+exit 3
 EOF
 }
 
@@ -640,13 +800,17 @@ EOF
 
 # ---------------------------------------------------------------- screenshots ----
 
-# Not a test: pictures of the three dialogs for the README, taken on request
-# by scripts/screenshots.sh into $SFX_SCREENSHOTS_DIR.
+# Not a test: pictures of the dialogs for the README, taken on request by
+# scripts/screenshots.sh into $SFX_SCREENSHOTS_DIR: the main dialog, the file
+# list, the password prompt before and after a wrong password, and the main
+# dialog while it extracts.
 scenario_screenshots() {
   [ -n "${SFX_SCREENSHOTS_DIR:-}" ] || fail "SFX_SCREENSHOTS_DIR is not set"
   # Without a window manager Wine draws the captions and frames itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
   sfx pkg.exe "$FIXTURES/encrypted.zip" --flags 0x0A --folder 'C:\Program Files\Kovarin Demo' \
+    --description "Kovarin Demo 1.0: sample files and the demo program."
+  sfx big.exe "$(big_archive)" --flags 0x0A --folder 'C:\Program Files\Kovarin Demo' \
     --description "Kovarin Demo 1.0: sample files and the demo program."
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
@@ -663,14 +827,28 @@ set-text 101 "$(winpath "$SCENARIO_DIR/out")"
 click 1
 window "Password"
 capture "$(winpath "$SCENARIO_DIR/password.bmp")"
+set-text 101 "wrong"
+click 1
+closes
+window "Password"
+capture "$(winpath "$SCENARIO_DIR/password-wrong.bmp")"
 set-text 101 "kovarin"
 click 1
 closes
 message "$BROWSER" information "$SUCCESS"
 exit 0
+start "$(winpath "$SCENARIO_DIR/big.exe")"
+window "$BROWSER"
+set-text 101 "$(winpath "$SCENARIO_DIR/big")"
+click 1
+progress 58 40 1
+capture "$(winpath "$SCENARIO_DIR/progress.bmp")"
+click 2
+message "$BROWSER" exclamation "$CANCELLED"
+exit 1
 EOF
   mkdir -p "$SFX_SCREENSHOTS_DIR"
-  for shot in main filelist password; do
+  for shot in main filelist password password-wrong progress; do
     convert "$SCENARIO_DIR/$shot.bmp" "$SFX_SCREENSHOTS_DIR/$shot.png"
   done
 }

@@ -24,20 +24,32 @@
 //   checked ID 0|1              check state of control ID
 //   visible ID 0|1              control ID exists and is visible (1), or is
 //                               hidden or gone (0)
+//   enabled ID 0|1              control ID takes input (1), or is disabled (0)
 //   click ID                    press button ID (as its WM_COMMAND)
 //   key ID escape|enter         the key, typed into control ID
+//   close                       click the current dialog's close box
+//   progress ID UNTIL MIN       while the SFX works, read the percentage that
+//                               control ID shows, every 50 ms, until it shows
+//                               UNTIL% or more or a message box of the SFX
+//                               opens: every reading is answered within 1 s
+//                               (the window is never "Not Responding"), the
+//                               figures never go back, and at least MIN
+//                               different ones are seen
 //   rows ID TEXT...             the list's rows, in order (read as UTF-16)
 //   selected ID INDEX...        exactly these rows are selected (none: empty)
 //   select ID INDEX 0|1         select or deselect one row
 //   message CAPTION ICON TEXT   a message box with this caption, icon (none,
 //                               stop, exclamation, information; any: not
 //                               looked at) and text; OK
+//   within MILLISECONDS         the next message box must open this soon
 //   closes                      the current dialog closes
 //   rmdir FOLDER                remove an (empty) folder
 //   no-message                  no message box is open (after a pause)
 //   gone CAPTION                no window with this caption (after a pause)
 //   stays SECONDS               the current dialog is still open after SECONDS
 //   browse-cancel               cancel the folder browser
+//   browse-ok                   accept the folder the browser has selected
+//   browse-text TEXT            the folder browser shows TEXT (its instruction)
 //   capture FILE                save the current dialog as it shows on screen
 //                               (a 24-bit BMP)
 //   capture-message FILE        the same for the message box that is open
@@ -70,6 +82,7 @@ std::string ScriptLine;
 HANDLE LockHandle = INVALID_HANDLE_VALUE;
 
 DWORD WaitLimitMs = 20000;
+DWORD MessageWaitMs = WaitLimitMs;  // for the next message box only
 constexpr DWORD PollMs = 50;
 
 // For `lap`: when the last start or click happened, and when the last awaited
@@ -209,6 +222,19 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>(result);
 }
 
+// The text of a window, asked with a limit: false when the SFX has not
+// answered within `limitMs` (a window that does not answer for 5 s is shown
+// to the user as "Not Responding").
+bool TimelyText(HWND window, DWORD limitMs, std::string& text) {
+    char buffer[1024] = {};
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                             limitMs, &ignored))
+        return false;
+    text = buffer;
+    return true;
+}
+
 std::wstring WideWindowText(HWND window) {
     wchar_t text[2048] = {};
     Send(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text));
@@ -307,15 +333,19 @@ HWND FindMessageBox(const std::string& caption) {
 
 void AnswerMessage(const std::string& caption, const std::string& icon, const std::string& text) {
     HWND box = nullptr;
-    for (DWORD waited = 0; box == nullptr; waited += PollMs) {
+    const DWORD limit = MessageWaitMs;
+    MessageWaitMs = WaitLimitMs;
+    const DWORD start = GetTickCount();
+    for (;;) {
         box = FindMessageBox(caption);
         if (box != nullptr) {
             Now(FoundTime);
             break;
         }
-        if (!SfxRunning() || waited > WaitLimitMs)
-            Fail("no message box " + Quote(caption) + " " + Quote(text) + "; visible:" + VisibleWindows());
-        Sleep(PollMs);
+        if (!SfxRunning() || GetTickCount() - start > limit)
+            Fail("no message box " + Quote(caption) + " " + Quote(text) + " within " + std::to_string(limit) +
+                 " ms; visible:" + VisibleWindows());
+        Sleep(PollMs / 5);
     }
     const std::string shown = WindowText(GetDlgItem(box, 0xFFFF));
     if (shown != text) Fail("message box text " + Quote(shown) + ", expected " + Quote(text));
@@ -331,6 +361,59 @@ void AnswerMessage(const std::string& caption, const std::string& icon, const st
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     for (DWORD waited = 0; IsWindow(box); waited += PollMs) {
         if (waited > WaitLimitMs) Fail("the message box did not close");
+        Sleep(PollMs);
+    }
+}
+
+// ----------------------------------------------------------- progress ----
+
+int Percent(const std::string& text) {
+    if (text.empty() || text.back() != '%') return -1;
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+void WatchProgress(int id, int until, int atLeast) {
+    HWND field = ExistingControl(id);
+    std::vector<int> seen;
+    std::string seenText;
+    for (DWORD waited = 0;; waited += PollMs) {
+        std::string text;
+        if (!TimelyText(field, 1000, text)) Fail("the SFX did not answer within 1 s; figures so far:" + seenText);
+        const int percent = Percent(text);
+        if (percent >= 0 && (seen.empty() || seen.back() != percent)) {
+            if (!seen.empty() && percent < seen.back()) Fail("the percentage went back:" + seenText + " " + text);
+            seen.push_back(percent);
+            seenText += " " + text;
+        }
+        if (percent >= until || FindMessageBox("") != nullptr) break;
+        if (!SfxRunning() || waited > 120000) Fail("the SFX ended or took too long; figures:" + seenText);
+        Sleep(PollMs);
+    }
+    std::printf("progress:%s\n", seenText.c_str());
+    if (static_cast<int>(seen.size()) < atLeast)
+        Fail(std::to_string(seen.size()) + " figures seen, expected at least " + std::to_string(atLeast) + ":" +
+             seenText);
+}
+
+// --------------------------------------------------------- browse folder ----
+
+BOOL CALLBACK MatchText(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    char text[512];
+    GetWindowTextA(window, text, sizeof text);
+    if (search->caption == text) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FolderBrowser() { return WaitForWindow("Browse for Folder"); }
+
+void CloseFolderBrowser(HWND browser, int command) {
+    PostMessageA(browser, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    for (DWORD waited = 0; IsWindow(browser); waited += PollMs) {
+        if (waited > WaitLimitMs) Fail("the folder browser did not close");
         Sleep(PollMs);
     }
 }
@@ -443,6 +526,13 @@ void Run(const std::vector<std::string>& a) {
         HWND control = Control(Number(a[1]));
         const bool shown = control != nullptr && IsWindowVisible(control);
         if (shown != (Number(a[2]) != 0)) Fail(std::string("control ") + a[1] + (shown ? " is" : " is not") + " visible");
+    } else if (command == "enabled") {
+        need(2);
+        const bool enabled = IsWindowEnabled(ExistingControl(Number(a[1]))) != FALSE;
+        if (enabled != (Number(a[2]) != 0)) Fail(std::string("control ") + a[1] + (enabled ? " is" : " is not") + " enabled");
+    } else if (command == "within") {
+        need(1);
+        MessageWaitMs = static_cast<DWORD>(Number(a[1]));
     } else if (command == "click") {
         need(1);
         const int id = Number(a[1]);
@@ -456,6 +546,12 @@ void Run(const std::vector<std::string>& a) {
         HWND control = ExistingControl(Number(a[1]));
         PostMessageA(control, WM_KEYDOWN, key, 1);
         PostMessageA(control, WM_KEYUP, key, 0xC0000001);
+    } else if (command == "close") {
+        // What the close box sends, whatever the SFX is doing.
+        PostMessageA(CurrentDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (command == "progress") {
+        need(3);
+        WatchProgress(Number(a[1]), Number(a[2]), Number(a[3]));
     } else if (command == "rows") {
         need(1);
         HWND list = ExistingControl(Number(a[1]));
@@ -510,12 +606,20 @@ void Run(const std::vector<std::string>& a) {
         if (!IsWindow(CurrentDialog) || !IsWindowVisible(CurrentDialog)) Fail("the dialog has closed");
     } else if (command == "browse-cancel") {
         // The folder browser is a dialog owned by the main dialog.
-        HWND browser = WaitForWindow("Browse for Folder");
-        PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        for (DWORD waited = 0; IsWindow(browser); waited += PollMs) {
-            if (waited > WaitLimitMs) Fail("the folder browser did not close");
-            Sleep(PollMs);
-        }
+        CloseFolderBrowser(FolderBrowser(), IDCANCEL);
+    } else if (command == "browse-ok") {
+        HWND browser = FolderBrowser();
+        // Wine's browser goes on filling its tree (and selecting in it) for a
+        // while after it shows; a person would not click OK before it is done.
+        Sleep(1000);
+        WaitForInputIdle(Sfx.hProcess, WaitLimitMs);
+        CloseFolderBrowser(browser, IDOK);
+    } else if (command == "browse-text") {
+        need(1);
+        HWND browser = FolderBrowser();
+        Search search{a[1], nullptr};
+        EnumChildWindows(browser, MatchText, reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr) Fail("the folder browser does not show " + Quote(a[1]));
     } else if (command == "capture") {
         need(1);
         Sleep(300);
@@ -537,7 +641,7 @@ void Run(const std::vector<std::string>& a) {
         ExpectExit(Number(a[1]));
     } else if (command == "patience") {
         need(1);
-        WaitLimitMs = static_cast<DWORD>(Number(a[1]) * 1000);
+        MessageWaitMs = WaitLimitMs = static_cast<DWORD>(Number(a[1]) * 1000);
     } else if (command == "lap") {
         need(1);
         LARGE_INTEGER frequency;

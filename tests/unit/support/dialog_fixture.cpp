@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "archive/driver.h"
+#include "archive/progress.h"
 #include "archive/selection.h"
 #include "platform/platform.h"
+#include "startup/exit_codes.h"
 #include "startup/options.h"
 #include "ui/dialogs.h"
 
@@ -69,7 +71,10 @@ void DialogTest::SetUp() {
     ExtractFolder[0] = '\0';
     OverwriteExisting = false;
     PasswordEntry = PasswordEntryRecord{};
+    PasswordPrompt = PasswordPromptRecord{};
     CurrentPassword.clear();
+    CancelRequested = false;
+    RunExitCode = ExitCancelled;
     ResetCurrentRow();
     char folder[PATH_MAX];
     savedFolder_ = getcwd(folder, sizeof folder) ? folder : "/";
