@@ -534,7 +534,7 @@ window "$BROWSER"
 text 58 ""
 set-text 101 "$(winpath "$out")"
 click 1
-progress 58 100 10
+progress 58 100 5
 text 58 "100%"
 message "$BROWSER" information "$SUCCESS"
 exit 0
@@ -645,7 +645,7 @@ scenario_cancel_touches_nothing_and_streamed_extracts() {
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
 click 2
-exit 0
+exit 1
 EOF
   [ "$(stat -c %a "$out/a.txt")" = 644 ] || fail "Cancel changed the attributes of a.txt"
   rm -rf "$out"
@@ -773,7 +773,7 @@ window "$BROWSER"
 text 901 "Café – Über"
 text 101 "C:\Programme\Café"
 click 2
-exit 0
+exit 1
 EOF
   wait_for_file "$target/marker.txt" || fail "the command in UTF-8 did not start"
   [ -f "$target/запуск.bat" ] || fail "no запуск.bat"
@@ -882,9 +882,9 @@ window "$BROWSER"
 click 1
 capture-message "$(winpath "$SCENARIO_DIR/message-unicode.bmp")"
 message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\日本語.txt"
-message "$BROWSER" stop "$FAILURE"
+message "$BROWSER" stop "$FAILURE%N%日本語.txt: cannot create the file"
 click 2
-exit 0
+exit 2
 EOF
   mkdir -p "$SFX_SCREENSHOTS_DIR"
   for shot in filelist-unicode message-unicode; do
