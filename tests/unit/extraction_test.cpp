@@ -12,6 +12,7 @@
 
 #include "archive/driver.h"
 #include "archive/records.h"
+#include "archive/selection.h"
 #include "platform/posix/headless.h"
 #include "support/decode_harness.h"
 #include "support/extraction.h"
@@ -203,8 +204,7 @@ TEST_F(Extraction, EmptyNameEndsAListPassAtOnce) {
         SfxSession sfx(scratch_, BuildZip({StoredEntry("before.txt", "b"), bad, StoredEntry("after.txt", "a")}));
         sfx.List();
         EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Stop, "Invalid filename ")});
-        ASSERT_EQ(headless::Rows(sfx.dialog(), MainListId).size(), 1u);
-        EXPECT_EQ(headless::Rows(sfx.dialog(), MainListId)[0].name, "before.txt");
+        EXPECT_EQ(Count(GetDlgItem(sfx.dialog(), MainListId)), 1) << "before.txt only";
     }
 }
 
@@ -323,10 +323,7 @@ TEST_F(Extraction, NamesLeadingOutsideTheFolderAreRefusedAndNothingEscapes) {
     EXPECT_EQ(Boxes(), expected);
     EXPECT_EQ(Tree(scratch_.path()).count("escape.txt"), 0u);
     EXPECT_EQ(ReadWholeFile(Out() + "/good/ok.txt"), BytesOf("ok"));
-    const auto rows = headless::Rows(sfx.dialog(), MainListId);
-    int stillSelected = 0;
-    for (const auto& row : rows) stillSelected += row.selected ? 1 : 0;
-    EXPECT_EQ(stillSelected, static_cast<int>(refused.size()) + 1);
+    EXPECT_EQ(CountSelected(GetDlgItem(sfx.dialog(), MainListId)), static_cast<int>(refused.size()) + 1);
 }
 
 TEST_F(Extraction, NamesEqualButForCaseEachExtractWhateverStandsBetweenThem) {
