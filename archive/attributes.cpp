@@ -27,7 +27,12 @@ void ApplyAttributes() {
         if (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
 
         // Names the extraction refuses would reach outside the folder here too.
-        if (IsSafeEntryName(name)) {
+        // Attributes that creation gives anyway (archive, normal, folder) are
+        // not set again: under Wine each setting costs more than writing a
+        // small file.
+        const bool anythingToSet = (attributes & 0xFFFFu & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE |
+                                                           FILE_ATTRIBUTE_NORMAL)) != 0;
+        if (anythingToSet && IsSafeEntryName(name)) {
             String path = FolderText(ExtractFolder);
             path += '\\';
             path += name;

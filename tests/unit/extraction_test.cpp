@@ -290,6 +290,34 @@ TEST_F(Extraction, ReadOnlyFileOfAnEarlierPassCannotBeOverwritten) {
                                         Failure}));
 }
 
+TEST_F(Extraction, ReadOnlyHiddenAndSystemAreSetAndPlainFilesStayWritable) {
+    const struct {
+        const char* name;
+        std::uint32_t stored;
+        DWORD wanted;  // of read-only, hidden and system
+    } cases[] = {
+        {"plain-unix.txt", 0x81A40000u, 0},
+        {"plain-dos.txt", 0x20, 0},
+        {"read-only.txt", 0x21, FILE_ATTRIBUTE_READONLY},
+        {"hidden.txt", 0x22, FILE_ATTRIBUTE_HIDDEN},
+        {"system.txt", 0x24, FILE_ATTRIBUTE_SYSTEM},
+        {"all-three.txt", 0x27, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+    };
+    std::vector<ZipEntry> entries;
+    for (const auto& c : cases) {
+        entries.push_back(StoredEntry(c.name, "x"));
+        entries.back().externalAttributes = c.stored;
+    }
+    SfxSession sfx(scratch_, BuildZip(entries));
+    ASSERT_TRUE(sfx.ExtractAll(Out()));
+    const DWORD mask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (const auto& c : cases) {
+        const DWORD attributes = GetFileAttributesA((Out() + "/" + c.name).c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << c.name;
+        EXPECT_EQ(attributes & mask, c.wanted) << c.name;
+    }
+}
+
 TEST_F(Extraction, ListPassGivesExistingFilesTheirStoredAttributes) {
     ZipEntry entry = StoredEntry("sub/ro.txt", "x");
     entry.externalAttributes = 0x81240001u;  // read-only, with another system's permission bits above
