@@ -40,7 +40,12 @@ void ApplyAttributes() {
 
         // Only what this pass wrote: never a file kept or found there, never
         // the folder itself or a name outside it.
-        if (!WasWritten(index)) {
+        // Attributes that creation gives anyway (archive, normal, folder) are
+        // not set again: under Wine each setting costs more than writing a
+        // small file.
+        const bool anythingToSet = (attributes & 0xFFFFu & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE |
+                                                           FILE_ATTRIBUTE_NORMAL)) != 0;
+        if (!WasWritten(index) || !anythingToSet) {
             SetFilePointer(SelfImageHandle, static_cast<LONG>(nameLength) + extraLength + commentLength, nullptr,
                            FILE_CURRENT);
             continue;

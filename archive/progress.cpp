@@ -2,7 +2,7 @@
 // letting the dialog answer while the pass runs.
 #include "archive/progress.h"
 
-#include "archive/directory.h"
+#include "archive/selection.h"
 
 bool CancelRequested;
 
@@ -28,13 +28,7 @@ unsigned ShownPercent;
 void BeginPassProgress(HWND dialog, int listId) {
     CancelRequested = false;
     ProgressDialog = dialog;
-    const HWND list = GetDlgItem(dialog, listId);
-    BytesToWrite = 0;
-    // Each row's item data is its entry's place in the directory.
-    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row)
-        if (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(row), 0) > 0)
-            BytesToWrite += EntrySize(static_cast<int>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0)));
+    BytesToWrite = SelectedBytes(GetDlgItem(dialog, listId));
     BytesDone = FinishedBytes = 0;
     // Shown at the pass's first progress point, whatever the clock says.
     ShownPercent = ~0u;

@@ -1,42 +1,100 @@
-// The SelectionList over a list-box control (sorted, multiple selection).
+// The SelectionList over a list-box control (sorted, multiple selection), or
+// in memory for a dialog that has no such control.
 #include "archive/selection.h"
 
+#include <cstdint>
+
+#include "archive/directory.h"
 #include "runtime/heap.h"
 #include "runtime/wide_text.h"
 
 int CurrentRow = -1;
 
-void Clear(HWND list) { SendMessageW(list, LB_RESETCONTENT, 0, 0); }
-
+// ------------------------------------------------------------ in memory --
 namespace {
 
-// A list-box message that carries a name.
-LRESULT SendName(HWND list, UINT message, WPARAM wParam, const String& name) {
-    return SendMessageW(list, message, wParam, WideText(name).AsParam());
+enum MemoryRow : std::uint8_t { NoRow, Unselected, Selected };
+
+// One MemoryRow per entry position, for positions below MemoryRowsEnd.
+// It lives as long as the process, as the dialog's list would.
+MemoryRow* MemoryRows;
+int MemoryRowsEnd;
+int MemoryRowsCapacity;
+int MemoryRowCount;
+
+void AddMemoryRow(int entry) {
+    if (entry >= MemoryRowsCapacity) {
+        const int capacity = entry < 2 * MemoryRowsCapacity ? 2 * MemoryRowsCapacity : entry + 256;
+        auto* rows = static_cast<MemoryRow*>(GetMem(static_cast<std::size_t>(capacity)));
+        for (int i = 0; i < MemoryRowsEnd; ++i) rows[i] = MemoryRows[i];
+        FreeMem(MemoryRows);
+        MemoryRows = rows;
+        MemoryRowsCapacity = capacity;
+    }
+    while (MemoryRowsEnd <= entry) MemoryRows[MemoryRowsEnd++] = NoRow;
+    if (MemoryRows[entry] == NoRow) ++MemoryRowCount;
+    MemoryRows[entry] = Unselected;
+}
+
+void SetMemoryRows(MemoryRow from, MemoryRow to) {
+    for (int i = 0; i < MemoryRowsEnd; ++i)
+        if (MemoryRows[i] == from) MemoryRows[i] = to;
+}
+
+int CountMemoryRows(MemoryRow kind) {
+    int n = 0;
+    for (int i = 0; i < MemoryRowsEnd; ++i) n += MemoryRows[i] == kind ? 1 : 0;
+    return n;
 }
 
 }  // namespace
 
+// ---------------------------------------------------------- operations --
+void Clear(HWND list) {
+    if (list == nullptr) {
+        MemoryRowsEnd = 0;
+        MemoryRowCount = 0;
+        return;
+    }
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+}
+
 void AddName(HWND list, const String& name, int entry) {
-    const LRESULT row = SendName(list, LB_ADDSTRING, 0, name);
+    if (list == nullptr) return AddMemoryRow(entry);
+    const LRESULT row = SendMessageW(list, LB_ADDSTRING, 0, WideText(name).AsParam());
     // A row the control refused is simply absent: its entry reads as not selected.
     if (row >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), entry);
 }
 
-int Count(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); }
+int Count(HWND list) {
+    if (list == nullptr) return MemoryRowCount;
+    return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+}
 
-void SelectAll(HWND list) { SendMessageW(list, LB_SETSEL, TRUE, -1); }
+void SelectAll(HWND list) {
+    if (list == nullptr) return SetMemoryRows(Unselected, Selected);
+    SendMessageW(list, LB_SETSEL, TRUE, -1);
+}
 
 void ResetCurrentRow() { CurrentRow = -1; }
 
-void DeselectCurrent(HWND list) { SendMessageW(list, LB_SETSEL, FALSE, CurrentRow); }
+void DeselectCurrent(HWND list) {
+    if (list == nullptr) {
+        if (CurrentRow >= 0) MemoryRows[CurrentRow] = Unselected;
+        return;
+    }
+    SendMessageW(list, LB_SETSEL, FALSE, CurrentRow);
+}
 
 int CountSelected(HWND list) {
+    if (list == nullptr) return CountMemoryRows(Selected);
     const LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
     return count > 0 ? static_cast<int>(count) : 0;
 }
 
+// ------------------------------------------------------ rows by entry --
 RowsByEntry::RowsByEntry(HWND list) : list_(list), rows_(nullptr), count_(0) {
+    if (list == nullptr) return;
     const int rows = Count(list);
     for (int row = 0; row < rows; ++row) {
         const int entry = static_cast<int>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
@@ -53,6 +111,26 @@ RowsByEntry::RowsByEntry(HWND list) : list_(list), rows_(nullptr), count_(0) {
 RowsByEntry::~RowsByEntry() { FreeMem(rows_); }
 
 bool RowsByEntry::IsEntrySelected(int entry) {
+    if (list_ == nullptr) {
+        const bool hasRow = entry >= 0 && entry < MemoryRowsEnd && MemoryRows[entry] != NoRow;
+        CurrentRow = hasRow ? entry : -1;
+        return hasRow && MemoryRows[entry] == Selected;
+    }
     CurrentRow = entry >= 0 && entry < count_ ? rows_[entry] : -1;
     return SendMessageW(list_, LB_GETSEL, static_cast<WPARAM>(CurrentRow), 0) > 0;
+}
+
+std::uint64_t SelectedBytes(HWND list) {
+    std::uint64_t bytes = 0;
+    if (list == nullptr) {
+        for (int i = 0; i < MemoryRowsEnd; ++i)
+            if (MemoryRows[i] == Selected) bytes += EntrySize(i);
+        return bytes;
+    }
+    // Each row's item data is its entry's place in the directory.
+    const int count = Count(list);
+    for (int row = 0; row < count; ++row)
+        if (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(row), 0) > 0)
+            bytes += EntrySize(static_cast<int>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0)));
+    return bytes;
 }

@@ -1,10 +1,17 @@
 #pragma once
-// The SelectionList over a sorted, multiple-selection list-box control: every
-// operation is one message to the control. Each row carries, as its item
+// The SelectionList. Over a sorted, multiple-selection list-box control every
+// operation is one message to the control; each row carries, as its item
 // data, the position in the walk of the entry that added it, so an extract
 // pass finds an entry's row by that position instead of searching the list
 // by name (a list box searches row by row, which made every entry cost time
 // in proportion to the whole list).
+//
+// A dialog without the list control (the main dialog: its lists were never
+// shown) passes no control, and its SelectionList lives in memory: no names,
+// only whether the entry at each position has a row and whether it is
+// selected. The CurrentRow is then the entry's position.
+#include <cstdint>
+
 #include "platform/platform.h"
 #include "runtime/string.h"
 
@@ -19,9 +26,11 @@ void SelectAll(HWND list);
 void ResetCurrentRow();
 void DeselectCurrent(HWND list);
 int CountSelected(HWND list);
+// The bytes the selected rows' entries write: what an extract pass has to do.
+std::uint64_t SelectedBytes(HWND list);
 
-// The rows of a list by entry position, read from the list once at the start
-// of an extract pass and released with the pass.
+// The rows of a list by entry position, read from the control once at the
+// start of an extract pass and released with the pass.
 class RowsByEntry {
 public:
     explicit RowsByEntry(HWND list);

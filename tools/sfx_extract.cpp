@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     std::strcpy(ExtractFolder, target.c_str());
     OverwriteExisting = overwrite == -1 ? StubOptions.overwriteCheckId != NoOverwriteCheckId : overwrite == 1;
 
-    // A window-less stand-in for the main dialog: its list 301 and field 55.
+    // A window-less stand-in for the main dialog: its field 55, and its
+    // SelectionList, which lives in memory.
     const HWND dialog = CreateDialogParamA(InstanceHandle, "MAINDIALOG", nullptr, nullptr, 0);
     ExtractEntries(dialog, MainListId, true);
     SelectAll(GetDlgItem(dialog, MainListId));

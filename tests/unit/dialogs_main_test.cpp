@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/driver.h"
+#include "archive/selection.h"
 #include "platform/platform.h"
 #include "startup/options.h"
 #include "support/dialog_fixture.h"
@@ -23,17 +24,9 @@ const std::vector<ZipEntry> TwoFiles = {StoredEntry("b.txt", "bravo"), StoredEnt
 
 bool IsChecked(HWND dialog, int id) { return SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-std::vector<std::string> RowNames(HWND dialog, int listId) {
-    std::vector<std::string> names;
-    for (const headless::Row& row : headless::Rows(dialog, listId)) names.push_back(row.name);
-    return names;
-}
-
-int SelectedRows(HWND dialog, int listId) {
-    int n = 0;
-    for (const headless::Row& row : headless::Rows(dialog, listId)) n += row.selected;
-    return n;
-}
+// The dialog has no list control: its SelectionList lives in memory.
+int Rows(HWND dialog) { return Count(GetDlgItem(dialog, MainListId)); }
+int SelectedRows(HWND dialog) { return CountSelected(GetDlgItem(dialog, MainListId)); }
 
 class MainDialog : public DialogTest {};
 
@@ -50,9 +43,9 @@ TEST_F(MainDialog, OpensWithoutOptionsBlockOnTheCurrentFolderWithOverwriteOn) {
         EXPECT_TRUE(headless::IsItemVisible(d, FileListButtonId));
         EXPECT_TRUE(headless::IsItemVisible(d, FileListHintId));
         EXPECT_EQ(ItemText(d, DescriptionFieldId), "");
-        EXPECT_EQ(RowNames(d, MainListId), (std::vector<std::string>{"A.txt", "b.txt"}));
-        EXPECT_EQ(SelectedRows(d, MainListId), 0);
-        EXPECT_TRUE(RowNames(d, SecondListId).empty());
+        EXPECT_EQ(GetDlgItem(d, MainListId), nullptr);
+        EXPECT_EQ(Rows(d), 2);
+        EXPECT_EQ(SelectedRows(d), 0);
         EXPECT_NE(headless::DialogClassIcon(), nullptr);
         EXPECT_EQ(headless::DialogClassIcon(), LoadIconA(nullptr, "MOLVIX"));
         Click(d, CancelButtonId);
@@ -98,8 +91,7 @@ TEST_P(MainDialogFlags, OptionsShapeTheDialog) {
         EXPECT_EQ(OverwriteExisting, c.overwrite);
         EXPECT_EQ(ItemText(d, DescriptionFieldId), "Tools for the road");
         EXPECT_EQ(headless::TextOf(d), "Kovarin Browser");
-        // Without the file list the archive is walked a second time, into 302.
-        EXPECT_EQ(RowNames(d, SecondListId).size(), c.fileListShown ? 0u : 2u);
+        EXPECT_EQ(Rows(d), 2);
         Click(d, CancelButtonId);
     });
     EXPECT_EQ(RunMainDialog(), 2);
@@ -112,6 +104,22 @@ INSTANTIATE_TEST_SUITE_P(Flags, MainDialogFlags,
                                            FlagCase{0x01, false, true, false, false},
                                            FlagCase{0x0E, true, false, false, true},
                                            FlagCase{0x06, true, false, false, false}));
+
+TEST_F(MainDialog, EmptyArchiveIsReportedByEachWalkTheDialogMakes) {
+    // Without the file list the dialog walks the archive a second time, into
+    // the list that the file list would show.
+    const std::vector<std::uint8_t> noFileList = OptionsBlockBytes(0x01);
+    for (const std::vector<std::uint8_t>* options : {static_cast<const std::vector<std::uint8_t>*>(nullptr), &noFileList}) {
+        SCOPED_TRACE(options == nullptr ? "file list offered" : "no file list");
+        const std::size_t before = BoxTexts().size();
+        UseArchive({}, options);
+        headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) { Click(d, CancelButtonId); });
+        EXPECT_EQ(RunMainDialog(), 2);
+        const std::vector<std::string> texts = BoxTexts();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(before), texts.end()),
+                  std::vector<std::string>(options == nullptr ? 1 : 2, "Cannot read archive header"));
+    }
+}
 
 TEST_F(MainDialog, OverwriteBoxTogglesItsMarkAndTheSwitchTogether) {
     const std::vector<std::uint8_t> block = OptionsBlockBytes(0x02);  // starts off
@@ -202,7 +210,7 @@ TEST_F(MainDialog, FailedExtractStaysOpenAndTheNextExtractRetriesEveryEntry) {
     UseArchive({StoredEntry("good.txt", "fine"), broken});
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
         Click(d, ExtractButtonId);
-        EXPECT_EQ(SelectedRows(d, MainListId), 1);
+        EXPECT_EQ(SelectedRows(d), 1);
         // The buttons are back for the next try, and so is the focus.
         EXPECT_TRUE(headless::IsItemEnabled(d, ExtractButtonId));
         EXPECT_TRUE(headless::IsItemEnabled(d, CancelButtonId));

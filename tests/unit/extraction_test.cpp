@@ -12,6 +12,7 @@
 
 #include "archive/driver.h"
 #include "archive/records.h"
+#include "archive/selection.h"
 #include "platform/posix/headless.h"
 #include "support/decode_harness.h"
 #include "support/extraction.h"
@@ -295,8 +296,7 @@ TEST_F(Extraction, EmptyNameEndsAListPassAtOnce) {
         SfxSession sfx(scratch_, BuildZip({StoredEntry("before.txt", "b"), bad, StoredEntry("after.txt", "a")}));
         sfx.List();
         EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Stop, "Invalid filename ")});
-        ASSERT_EQ(headless::Rows(sfx.dialog(), MainListId).size(), 1u);
-        EXPECT_EQ(headless::Rows(sfx.dialog(), MainListId)[0].name, "before.txt");
+        EXPECT_EQ(Count(GetDlgItem(sfx.dialog(), MainListId)), 1) << "before.txt only";
     }
 }
 
@@ -401,6 +401,34 @@ TEST_F(Extraction, ReadOnlyFileOfAnEarlierPassCannotBeOverwritten) {
                                         FailureAt("locked.txt", "cannot create the file")}));
 }
 
+TEST_F(Extraction, ReadOnlyHiddenAndSystemAreSetAndPlainFilesStayWritable) {
+    const struct {
+        const char* name;
+        std::uint32_t stored;
+        DWORD wanted;  // of read-only, hidden and system
+    } cases[] = {
+        {"plain-unix.txt", 0x81A40000u, 0},
+        {"plain-dos.txt", 0x20, 0},
+        {"read-only.txt", 0x21, FILE_ATTRIBUTE_READONLY},
+        {"hidden.txt", 0x22, FILE_ATTRIBUTE_HIDDEN},
+        {"system.txt", 0x24, FILE_ATTRIBUTE_SYSTEM},
+        {"all-three.txt", 0x27, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+    };
+    std::vector<ZipEntry> entries;
+    for (const auto& c : cases) {
+        entries.push_back(StoredEntry(c.name, "x"));
+        entries.back().externalAttributes = c.stored;
+    }
+    SfxSession sfx(scratch_, BuildZip(entries));
+    ASSERT_TRUE(sfx.ExtractAll(Out()));
+    const DWORD mask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (const auto& c : cases) {
+        const DWORD attributes = GetFileAttributesA((Out() + "/" + c.name).c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << c.name;
+        EXPECT_EQ(attributes & mask, c.wanted) << c.name;
+    }
+}
+
 TEST_F(Extraction, AttributesGoOnlyToWhatThePassWrote) {
     ZipEntry entry = StoredEntry("sub/ro.txt", "x");
     entry.externalAttributes = 0x81240001u;  // read-only, with another system's permission bits above
@@ -450,10 +478,7 @@ TEST_F(Extraction, NamesLeadingOutsideTheFolderAreRefusedAndNothingEscapes) {
     EXPECT_EQ(Boxes(), expected);
     EXPECT_EQ(Tree(scratch_.path()).count("escape.txt"), 0u);
     EXPECT_EQ(ReadWholeFile(Out() + "/good/ok.txt"), BytesOf("ok"));
-    const auto rows = headless::Rows(sfx.dialog(), MainListId);
-    int stillSelected = 0;
-    for (const auto& row : rows) stillSelected += row.selected ? 1 : 0;
-    EXPECT_EQ(stillSelected, static_cast<int>(refused.size()) + 1);
+    EXPECT_EQ(CountSelected(GetDlgItem(sfx.dialog(), MainListId)), static_cast<int>(refused.size()) + 1);
 }
 
 TEST_F(Extraction, NamesEqualButForCaseEachExtractWhateverStandsBetweenThem) {

@@ -70,8 +70,6 @@ TEST_F(Headless, MainDialogControlsCarryTheirTextsAndStates) {
         {501, "Overwrite existing files", true},
         {701, "To extract all files to the folder specified below, use the \"Extract\" button.", true},
         {702, "To (de)select idividual files to extract, use the \"FileList\" button.", true},
-        {301, "", false},
-        {302, "", false},
         {101, "", true},
         {55, "", true},
         {901, "", true},
@@ -80,6 +78,7 @@ TEST_F(Headless, MainDialogControlsCarryTheirTextsAndStates) {
         EXPECT_EQ(headless::ItemText(d, e.id), e.text) << "control " << e.id;
         EXPECT_EQ(headless::IsItemVisible(d, e.id), e.visible) << "control " << e.id;
     }
+    EXPECT_EQ(GetDlgItem(d, 301), nullptr) << "the main dialog's SelectionList lives in memory";
     EXPECT_NE(LoadIconA(nullptr, "MOLVIX"), nullptr);
     EXPECT_EQ(LoadIconA(nullptr, "NOICON"), nullptr);
 }

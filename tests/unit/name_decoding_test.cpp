@@ -202,12 +202,14 @@ TEST_F(UnicodeNames, TheListShowsTheNamesInUtf16AndUtf8) {
     ZipEntry field = StoredEntry("_uri.txt", "field");
     field.extra = BytesOf(UnicodePath("_uri.txt", "Юрий.txt"));
     SfxSession sfx(scratch_, BuildZip({oem, utf8, field}));
-    sfx.List();
+    // The file list's list box: the one the user sees.
+    const HWND fileList = CreateDialogParamA(nullptr, "FILELIST", nullptr, nullptr, 0);
+    ExtractEntries(fileList, MainListId, true);
     std::vector<std::string> rows;
-    for (const auto& row : headless::Rows(sfx.dialog(), MainListId)) rows.push_back(row.name);
+    for (const auto& row : headless::Rows(fileList, MainListId)) rows.push_back(row.name);
     EXPECT_EQ(rows, (std::vector<std::string>{"café.txt", "Юрий.txt", "日本語.txt"}));
 
-    const HWND list = GetDlgItem(sfx.dialog(), MainListId);
+    const HWND list = GetDlgItem(fileList, MainListId);
     std::vector<std::u16string> wide;
     for (int i = 0; i < 3; ++i) {
         WCHAR text[64] = {};
@@ -216,6 +218,7 @@ TEST_F(UnicodeNames, TheListShowsTheNamesInUtf16AndUtf8) {
     }
     EXPECT_EQ(wide, (std::vector<std::u16string>{u"caf\u00E9.txt", u"\u042E\u0440\u0438\u0439.txt",
                                                  u"\u65E5\u672C\u8A9E.txt"}));
+    DestroyWindow(fileList);
 }
 
 TEST_F(UnicodeNames, ANameThatDoesNotDecodeIsRefusedWithAReadableForm) {

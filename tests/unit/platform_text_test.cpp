@@ -205,7 +205,7 @@ TEST_F(WindowTexts, AreKeptInUnicodeAndGivenInBothForms) {
 }
 
 TEST_F(WindowTexts, ListRowsReadAsUtf16AndUtf8) {
-    const HWND d = CreateDialogParamA(nullptr, "MAINDIALOG", nullptr, nullptr, 0);
+    const HWND d = CreateDialogParamA(nullptr, "FILELIST", nullptr, nullptr, 0);
     const HWND list = GetDlgItem(d, 301);
     for (const char16_t* name : {u"\u65E5\u672C\u8A9E.txt", u"caf\u00E9/na\u00EFve.txt", u"\U0001F4E6.bin"})
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/selection.h"
 #include "archive/selection_rows.h"
 
 namespace {
@@ -68,4 +69,34 @@ TEST(SelectionRows, LookupAgreesWithAPlainWrappingScanForEveryStartRow) {
             EXPECT_EQ(FindRowExact(list, after, wanted), expected) << wanted << " after row " << after;
         }
     }
+}
+
+// The list of a dialog without the list control: rows by entry position.
+TEST(MemorySelectionList, RowsStandAtTheirEntriesPositionsAndGapsReadAsNoRow) {
+    Clear(nullptr);
+    AddName(nullptr, String("a.txt"), 0);
+    AddName(nullptr, String("c.txt"), 2);  // entry 1 added nothing
+    AddName(nullptr, String("big.bin"), 700);
+    EXPECT_EQ(Count(nullptr), 3);
+    EXPECT_EQ(CountSelected(nullptr), 0);
+    SelectAll(nullptr);
+    EXPECT_EQ(CountSelected(nullptr), 3);
+
+    RowsByEntry rows(nullptr);
+    EXPECT_FALSE(rows.IsEntrySelected(1));
+    EXPECT_EQ(CurrentRow, -1);
+    EXPECT_TRUE(rows.IsEntrySelected(2));
+    EXPECT_EQ(CurrentRow, 2);
+    DeselectCurrent(nullptr);
+    EXPECT_FALSE(rows.IsEntrySelected(2));
+    EXPECT_EQ(CurrentRow, 2) << "the row is still there, only no longer selected";
+    EXPECT_TRUE(rows.IsEntrySelected(700));
+    EXPECT_FALSE(rows.IsEntrySelected(701));
+    EXPECT_EQ(CountSelected(nullptr), 2);
+
+    Clear(nullptr);
+    EXPECT_EQ(Count(nullptr), 0);
+    EXPECT_FALSE(rows.IsEntrySelected(0));
+    SelectAll(nullptr);
+    EXPECT_EQ(CountSelected(nullptr), 0);
 }
