@@ -31,6 +31,9 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 #     guard page; -Wframe-larger-than=4000 (an error with -Werror) keeps every
 #     frame below that, so arguments are pushed rather than stored into a
 #     frame reserved up front (about 1.5 KB).
+#   -fno-inline-functions-called-once: a routine called from one place stays
+#     a routine; inlined, the driver's steps became one function so large that
+#     its string and register juggling cost about 800 bytes more.
 #   -flto: the whole stub optimised as one unit, which drops the per-file
 #     copies of the string routines and inlines across files (about 3 KB).
 # No -fdata-sections: for this target GCC then puts zero-initialised variables
@@ -40,7 +43,8 @@ target_compile_options(sfx_image PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} -Os -ffunction-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -fno-use-cxa-atexit -fno-stack-protector -fno-ident -mpreferred-stack-boundary=2
-    -mno-stack-arg-probe -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -flto>)
+    -mno-stack-arg-probe -mno-accumulate-outgoing-args -Wframe-larger-than=4000
+    -fno-inline-functions-called-once -flto>)
 
 # The memory primitives must not be recognised as memcpy/memset loops and
 # compiled into calls to themselves; they stay out of the link-time
@@ -60,7 +64,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR
 #   --no-insert-timestamp: the same sources give the same bytes.
 target_link_options(sfx_image PRIVATE
   -nostdlib -nostartfiles -s -flto -Os -mpreferred-stack-boundary=2 -mno-stack-arg-probe
-  -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -Werror
+  -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -fno-inline-functions-called-once -Werror
   -Wl,--entry,_StubEntryPoint
   -Wl,--gc-sections
   -Wl,--subsystem,windows
