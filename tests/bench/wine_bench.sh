@@ -6,8 +6,9 @@
 #   tests/bench/wine_bench.sh [RUNS] [FILES...]     (defaults: 3 runs; 5000 and 10000 files)
 #
 # Each archive holds FILES text files of 5-300 words in 50 folders (5 folders
-# of 10 subfolders each), deflated by Info-ZIP zip -9 in its own order. Times
-# are the best of RUNS:
+# of 10 subfolders each), deflated by Info-ZIP zip -9 in its own order, with
+# its usual extra fields and without folder entries (-D). Times
+# are the best of RUNS, after one run that is not counted:
 #   sfx.exe: from starting the SFX to its dialog (the list pass included),
 #            plus from the click on Extract to the success message, as the
 #            driver sees them (it looks every 50 ms);
@@ -133,7 +134,7 @@ for n in range(count):
         f.write(' '.join(random.choice(words) for _ in range(random.randint(5, 300))) + '\n')
 PY
   find "$tree" -exec touch -d "2021-03-04 05:06:08" {} +
-  (cd "$tree" && zip -q -r -9 -X -D "$WORK/deflated-$count.zip" . && zip -q -r -0 -X -D "$WORK/stored-$count.zip" .)
+  (cd "$tree" && zip -q -r -9 -D "$WORK/deflated-$count.zip" . && zip -q -r -0 -D "$WORK/stored-$count.zip" .)
   python3 "$ROOT/tests/wine/make_sfx.py" "$STUB" "$WORK/deflated-$count.zip" "$WORK/sfx-$count.exe"
   script=$WORK/script-$count.txt
   cat >"$script" <<EOF
@@ -149,22 +150,27 @@ exit 0
 EOF
 
   floor="" loop="" floor_cpu="" sfx="" startup="" extract="" sfx_cpu=""
-  for _ in $(seq "$RUNS"); do
+  # Run 0 is not counted: the first runs on fresh files and a fresh prefix
+  # come out markedly slower, the floor's and the SFX's alike.
+  for run in $(seq 0 "$RUNS"); do
     rm -rf "$WORK/out"
     t0=$(now_ms)
     timed "$WORK/floor.out" "$BUILD/write_floor.exe" "$(winpath "$WORK/stored-$count.zip")" "$(winpath "$WORK/out")" ||
       { cat "$WORK/floor.out" >&2; exit 1; }
     t=$(($(now_ms) - t0))
     same_files "$tree" "$WORK/out"
-    floor=$(best "$floor" "$t")
-    loop=$(best "$loop" "$(tr -d '\r' <"$WORK/floor.out" | awk '$1 == "floor" {print $2}')")
-    [ -z "$CPU_MS" ] || floor_cpu=$(best "$floor_cpu" "$CPU_MS")
+    if [ "$run" -gt 0 ]; then
+      floor=$(best "$floor" "$t")
+      loop=$(best "$loop" "$(tr -d '\r' <"$WORK/floor.out" | awk '$1 == "floor" {print $2}')")
+      [ -z "$CPU_MS" ] || floor_cpu=$(best "$floor_cpu" "$CPU_MS")
+    fi
 
     rm -rf "$WORK/out"
     timed "$script.out" "$BUILD/sfxdriver.exe" "$(winpath "$script")" || { tr -d '\r' <"$script.out" >&2; exit 1; }
     s=$(tr -d '\r' <"$script.out" | awk '$1 == "startup" {print $2}')
     e=$(tr -d '\r' <"$script.out" | awk '$1 == "extract" {print $2}')
     same_files "$tree" "$WORK/out"
+    [ "$run" -gt 0 ] || continue
     if [ -z "$sfx" ] || [ $((s + e)) -lt "$sfx" ]; then sfx=$((s + e)) startup=$s extract=$e; fi
     [ -z "$CPU_MS" ] || sfx_cpu=$(best "$sfx_cpu" "$CPU_MS")
   done
