@@ -6,15 +6,17 @@
 #   tests/bench/wine_bench.sh [RUNS] [FILES...]     (defaults: 3 runs; 5000 and 10000 files)
 #
 # Each archive holds FILES text files of 5-300 words in 50 folders (5 folders
-# of 10 subfolders each), deflated by Info-ZIP zip -9 in its own order. Times
+# of 10 subfolders each), deflated by Info-ZIP zip -9 in its own order, with
+# its usual extra fields and without folder entries (-D). Times
 # are the best of RUNS:
 #   sfx.exe: from starting the SFX to its dialog (the list pass included),
 #            plus from the click on Extract to the success message, as the
 #            driver sees them (it looks every 50 ms);
 #   floor:   write_floor.exe from start to end (Wine's start of a process
 #            included, as for the SFX), and its loop over the files alone.
-# Prints a Markdown table with the ratio of the SFX's time to the floor's, and
-# the ratio of the SFX's time for the last count to its time for the first.
+# Prints a Markdown table with the best times and the ratio of the SFX's time
+# to the floor's, and the ratio of the SFX's time for the last count to its
+# time for the first (both ratios the median of the runs' own).
 # The files go to memory (/dev/shm), or to BENCH_DIR when that is set.
 #
 # Wall-clock times depend on what else the machine runs. With perf installed
@@ -116,9 +118,9 @@ timed "$WORK/warm.out" "$BUILD/sfxdriver.exe" "$(winpath "$WORK/warm.txt")" ||
   { echo "wine_bench.sh: the SFX did not start" >&2; cat "$WORK/warm.out" >&2; exit 1; }
 [ -z "${BENCH_VERBOSE:-}" ] || echo "start and Cancel with one file: CPU $(seconds "$CPU_MS")" >&2
 
-echo "| files | floor | sfx.exe | ratio to floor | floor CPU | sfx.exe CPU | CPU ratio | floor: loop alone | sfx.exe: start to dialog | Extract to message |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
-first_count=""
+# median VALUES...: the middle value (the lower of the two middle ones).
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
 for count in "${COUNTS[@]}"; do
   tree=$WORK/tree-$count
   python3 - "$tree" "$count" <<'PY'
@@ -133,10 +135,9 @@ for n in range(count):
         f.write(' '.join(random.choice(words) for _ in range(random.randint(5, 300))) + '\n')
 PY
   find "$tree" -exec touch -d "2021-03-04 05:06:08" {} +
-  (cd "$tree" && zip -q -r -9 -X -D "$WORK/deflated-$count.zip" . && zip -q -r -0 -X -D "$WORK/stored-$count.zip" .)
+  (cd "$tree" && zip -q -r -9 -D "$WORK/deflated-$count.zip" . && zip -q -r -0 -D "$WORK/stored-$count.zip" .)
   python3 "$ROOT/tests/wine/make_sfx.py" "$STUB" "$WORK/deflated-$count.zip" "$WORK/sfx-$count.exe"
-  script=$WORK/script-$count.txt
-  cat >"$script" <<EOF
+  cat >"$WORK/script-$count.txt" <<EOF
 patience 900
 start "$(winpath "$WORK/sfx-$count.exe")" "$(winpath "$WORK/cwd")"
 window "Kovarin Browser"
@@ -147,38 +148,65 @@ message "Kovarin Browser" any "All files have been successfully extracted."
 lap extract
 exit 0
 EOF
+done
 
-  floor="" loop="" floor_cpu="" sfx="" startup="" extract="" sfx_cpu=""
-  for _ in $(seq "$RUNS"); do
+# Each run times the floor and the SFX back to back for every count, so that
+# what else the machine does weighs on both alike; the ratios are the medians
+# of the runs' own ratios. Run 0 is not counted: the first runs on fresh
+# files and a fresh prefix come out markedly slower, the floor's and the SFX's
+# alike.
+declare -A FLOOR LOOP FLOOR_CPU SFX SFX_CPU STARTUP EXTRACT RATIOS CPU_RATIOS
+for run in $(seq 0 "$RUNS"); do
+  for count in "${COUNTS[@]}"; do
     rm -rf "$WORK/out"
     t0=$(now_ms)
     timed "$WORK/floor.out" "$BUILD/write_floor.exe" "$(winpath "$WORK/stored-$count.zip")" "$(winpath "$WORK/out")" ||
       { cat "$WORK/floor.out" >&2; exit 1; }
-    t=$(($(now_ms) - t0))
-    same_files "$tree" "$WORK/out"
-    floor=$(best "$floor" "$t")
-    loop=$(best "$loop" "$(tr -d '\r' <"$WORK/floor.out" | awk '$1 == "floor" {print $2}')")
-    [ -z "$CPU_MS" ] || floor_cpu=$(best "$floor_cpu" "$CPU_MS")
+    floor=$(($(now_ms) - t0)) floor_cpu=$CPU_MS
+    loop=$(tr -d '\r' <"$WORK/floor.out" | awk '$1 == "floor" {print $2}')
+    same_files "$WORK/tree-$count" "$WORK/out"
 
     rm -rf "$WORK/out"
+    script=$WORK/script-$count.txt
     timed "$script.out" "$BUILD/sfxdriver.exe" "$(winpath "$script")" || { tr -d '\r' <"$script.out" >&2; exit 1; }
-    s=$(tr -d '\r' <"$script.out" | awk '$1 == "startup" {print $2}')
-    e=$(tr -d '\r' <"$script.out" | awk '$1 == "extract" {print $2}')
-    same_files "$tree" "$WORK/out"
-    if [ -z "$sfx" ] || [ $((s + e)) -lt "$sfx" ]; then sfx=$((s + e)) startup=$s extract=$e; fi
-    [ -z "$CPU_MS" ] || sfx_cpu=$(best "$sfx_cpu" "$CPU_MS")
+    startup=$(tr -d '\r' <"$script.out" | awk '$1 == "startup" {print $2}')
+    extract=$(tr -d '\r' <"$script.out" | awk '$1 == "extract" {print $2}')
+    same_files "$WORK/tree-$count" "$WORK/out"
+    [ "$run" -gt 0 ] || continue
+    [ -n "${BENCH_VERBOSE:-}" ] && echo "run $run, $count files: floor $floor ms (CPU ${floor_cpu:-?}), sfx.exe" \
+      "$((startup + extract)) ms (CPU ${CPU_MS:-?})" >&2
+
+    FLOOR[$count]=$(best "${FLOOR[$count]:-}" "$floor")
+    LOOP[$count]=$(best "${LOOP[$count]:-}" "$loop")
+    if [ -z "${SFX[$count]:-}" ] || [ $((startup + extract)) -lt "${SFX[$count]}" ]; then
+      SFX[$count]=$((startup + extract)) STARTUP[$count]=$startup EXTRACT[$count]=$extract
+    fi
+    RATIOS[$count]+=" $(bc -l <<<"($startup + $extract) / $floor")"
+    if [ -n "$CPU_MS" ]; then
+      FLOOR_CPU[$count]=$(best "${FLOOR_CPU[$count]:-}" "$floor_cpu")
+      SFX_CPU[$count]=$(best "${SFX_CPU[$count]:-}" "$CPU_MS")
+      CPU_RATIOS[$count]+=" $(bc -l <<<"$CPU_MS / $floor_cpu")"
+    fi
+    [ "$count" = "${COUNTS[0]}" ] && first_of_run=$((startup + extract))
+    [ "$count" = "${COUNTS[-1]}" ] && [ "${#COUNTS[@]}" -gt 1 ] &&
+      GROWTH+=" $(bc -l <<<"($startup + $extract) / $first_of_run")"
   done
-  echo "| $count | $(seconds "$floor") | $(seconds "$sfx") | $(ratio "$sfx" "$floor") | $(seconds "$floor_cpu") |" \
-    "$(seconds "$sfx_cpu") | $(ratio "$sfx_cpu" "$floor_cpu") | $(seconds "$loop") | $(seconds "$startup") |" \
-    "$(seconds "$extract") |"
-  if [ -z "$first_count" ]; then
-    first_sfx=$sfx first_cpu=$sfx_cpu first_count=$count
-  else
-    last_sfx=$sfx last_cpu=$sfx_cpu last_count=$count
-  fi
 done
-if [ -n "${last_count:-}" ]; then
+
+echo "| files | floor | sfx.exe | ratio | floor CPU | sfx.exe CPU | CPU ratio | floor: loop alone | sfx.exe: start to dialog | Extract to message |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+for count in "${COUNTS[@]}"; do
+  # shellcheck disable=SC2086
+  cpu_ratio=$([ -z "${CPU_RATIOS[$count]:-}" ] && echo "-" || printf '%.2f' "$(median ${CPU_RATIOS[$count]})")
+  # shellcheck disable=SC2086
+  echo "| $count | $(seconds "${FLOOR[$count]}") | $(seconds "${SFX[$count]}") |" \
+    "$(printf '%.2f' "$(median ${RATIOS[$count]})") | $(seconds "${FLOOR_CPU[$count]:-}") |" \
+    "$(seconds "${SFX_CPU[$count]:-}") | $cpu_ratio | $(seconds "${LOOP[$count]}") |" \
+    "$(seconds "${STARTUP[$count]}") | $(seconds "${EXTRACT[$count]}") |"
+done
+if [ -n "${GROWTH:-}" ]; then
   echo
-  echo "sfx.exe with $last_count files against $first_count files: $(ratio "$last_sfx" "$first_sfx") times the time," \
-    "$(ratio "$last_cpu" "$first_cpu") times the CPU time"
+  # shellcheck disable=SC2086
+  printf 'sfx.exe with %d files against %d files: %.2f times the time (median of the runs)\n' "${COUNTS[-1]}" \
+    "${COUNTS[0]}" "$(median $GROWTH)"
 fi
