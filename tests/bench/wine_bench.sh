@@ -11,12 +11,14 @@
 # are the best of RUNS:
 #   sfx.exe: from starting the SFX to its dialog (the list pass included),
 #            plus from the click on Extract to the success message, as the
-#            driver sees them (it looks every 50 ms);
+#            driver sees them (it looks every 10 ms);
 #   floor:   write_floor.exe from start to end (Wine's start of a process
 #            included, as for the SFX), and its loop over the files alone.
-# Prints a Markdown table with the best times and the ratio of the SFX's time
-# to the floor's, and the ratio of the SFX's time for the last count to its
-# time for the first (both ratios the median of the runs' own).
+# Prints a Markdown table with the best times and two ratios of the SFX's
+# time to the floor's: the extraction alone (Extract to message against the
+# loop) and the whole program (start to message against start to end); and
+# the ratio of the SFX's time for the last count to its time for the first.
+# Every ratio is the median of the runs' own ratios.
 # The files go to memory (/dev/shm), or to BENCH_DIR when that is set.
 #
 # Wall-clock times depend on what else the machine runs. With perf installed
@@ -139,6 +141,7 @@ PY
   python3 "$ROOT/tests/wine/make_sfx.py" "$STUB" "$WORK/deflated-$count.zip" "$WORK/sfx-$count.exe"
   cat >"$WORK/script-$count.txt" <<EOF
 patience 900
+poll 10
 start "$(winpath "$WORK/sfx-$count.exe")" "$(winpath "$WORK/cwd")"
 window "Kovarin Browser"
 lap startup
@@ -155,7 +158,7 @@ done
 # of the runs' own ratios. Run 0 is not counted: the first runs on fresh
 # files and a fresh prefix come out markedly slower, the floor's and the SFX's
 # alike.
-declare -A FLOOR LOOP FLOOR_CPU SFX SFX_CPU STARTUP EXTRACT RATIOS CPU_RATIOS
+declare -A FLOOR LOOP FLOOR_CPU SFX SFX_CPU STARTUP EXTRACT RATIOS EXTRACT_RATIOS CPU_RATIOS
 for run in $(seq 0 "$RUNS"); do
   for count in "${COUNTS[@]}"; do
     rm -rf "$WORK/out"
@@ -178,10 +181,11 @@ for run in $(seq 0 "$RUNS"); do
 
     FLOOR[$count]=$(best "${FLOOR[$count]:-}" "$floor")
     LOOP[$count]=$(best "${LOOP[$count]:-}" "$loop")
-    if [ -z "${SFX[$count]:-}" ] || [ $((startup + extract)) -lt "${SFX[$count]}" ]; then
-      SFX[$count]=$((startup + extract)) STARTUP[$count]=$startup EXTRACT[$count]=$extract
-    fi
+    SFX[$count]=$(best "${SFX[$count]:-}" $((startup + extract)))
+    STARTUP[$count]=$(best "${STARTUP[$count]:-}" "$startup")
+    EXTRACT[$count]=$(best "${EXTRACT[$count]:-}" "$extract")
     RATIOS[$count]+=" $(bc -l <<<"($startup + $extract) / $floor")"
+    EXTRACT_RATIOS[$count]+=" $(bc -l <<<"$extract / $loop")"
     if [ -n "$CPU_MS" ]; then
       FLOOR_CPU[$count]=$(best "${FLOOR_CPU[$count]:-}" "$floor_cpu")
       SFX_CPU[$count]=$(best "${SFX_CPU[$count]:-}" "$CPU_MS")
@@ -193,16 +197,15 @@ for run in $(seq 0 "$RUNS"); do
   done
 done
 
-echo "| files | floor | sfx.exe | ratio | floor CPU | sfx.exe CPU | CPU ratio | floor: loop alone | sfx.exe: start to dialog | Extract to message |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| files | floor: the loop | sfx.exe: Extract to message | ratio | floor: whole program | sfx.exe: start to message | ratio | CPU ratio |"
+echo "|---|---|---|---|---|---|---|---|"
 for count in "${COUNTS[@]}"; do
   # shellcheck disable=SC2086
   cpu_ratio=$([ -z "${CPU_RATIOS[$count]:-}" ] && echo "-" || printf '%.2f' "$(median ${CPU_RATIOS[$count]})")
   # shellcheck disable=SC2086
-  echo "| $count | $(seconds "${FLOOR[$count]}") | $(seconds "${SFX[$count]}") |" \
-    "$(printf '%.2f' "$(median ${RATIOS[$count]})") | $(seconds "${FLOOR_CPU[$count]:-}") |" \
-    "$(seconds "${SFX_CPU[$count]:-}") | $cpu_ratio | $(seconds "${LOOP[$count]}") |" \
-    "$(seconds "${STARTUP[$count]}") | $(seconds "${EXTRACT[$count]}") |"
+  echo "| $count | $(seconds "${LOOP[$count]}") | $(seconds "${EXTRACT[$count]}") |" \
+    "$(printf '%.2f' "$(median ${EXTRACT_RATIOS[$count]})") | $(seconds "${FLOOR[$count]}") |" \
+    "$(seconds "${SFX[$count]}") | $(printf '%.2f' "$(median ${RATIOS[$count]})") | $cpu_ratio |"
 done
 if [ -n "${GROWTH:-}" ]; then
   echo

@@ -59,6 +59,7 @@
 //   sleep MILLISECONDS
 //   patience SECONDS            wait this long for windows, message boxes and
 //                               the exit (20 by default)
+//   poll MILLISECONDS           look for them this often (50 by default)
 //   lap LABEL                   print LABEL and the milliseconds from the last
 //                               start or click to the moment the last awaited
 //                               window or message box was found
@@ -83,7 +84,7 @@ HANDLE LockHandle = INVALID_HANDLE_VALUE;
 
 DWORD WaitLimitMs = 20000;
 DWORD MessageWaitMs = WaitLimitMs;  // for the next message box only
-constexpr DWORD PollMs = 50;
+DWORD PollMs = 50;
 
 // For `lap`: when the last start or click happened, and when the last awaited
 // window or message box was found, before the pauses that follow a find.
@@ -642,6 +643,10 @@ void Run(const std::vector<std::string>& a) {
     } else if (command == "patience") {
         need(1);
         MessageWaitMs = WaitLimitMs = static_cast<DWORD>(Number(a[1]) * 1000);
+    } else if (command == "poll") {
+        need(1);
+        PollMs = static_cast<DWORD>(Number(a[1]));
+        if (PollMs == 0) Fail("poll needs at least 1 ms");
     } else if (command == "lap") {
         need(1);
         LARGE_INTEGER frequency;
