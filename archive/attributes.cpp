@@ -46,15 +46,14 @@ void ApplyAttributes() {
         const bool anythingToSet = (attributes & 0xFFFFu & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE |
                                                            FILE_ATTRIBUTE_NORMAL)) != 0;
         if (!WasWritten(index) || !anythingToSet) {
-            SetFilePointer(SelfImageHandle, static_cast<LONG>(nameLength) + extraLength + commentLength, nullptr,
-                           FILE_CURRENT);
+            SkipSelfImage(static_cast<std::int32_t>(nameLength) + extraLength + commentLength);
             continue;
         }
         // The name is decoded as the walk decoded it: the extra field behind
         // it may hold it in UTF-8.
         bool decoded;
         String name = ReadEntryName(nameLength, extraLength, ReadLe16(record + 8), decoded);
-        SetFilePointer(SelfImageHandle, commentLength, nullptr, FILE_CURRENT);
+        SkipSelfImage(commentLength);
         // A folder entry's attributes belong to the folder, named without its
         // trailing separator.
         if (name.back() == '/' || name.back() == '\\') name.pop_back();

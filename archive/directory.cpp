@@ -111,9 +111,8 @@ bool IsNextRecord(const std::uint8_t* bytes, std::uint32_t at) {
 // record follows at once. -1: anything else stands there.
 int DescriptorLength(std::uint32_t at, const LocalEntryHeader& central) {
     std::uint8_t bytes[28] = {};
-    DWORD read = 0;
     SeekArchive(static_cast<std::int32_t>(at), SeekFromStart);
-    ReadFile(SelfImageHandle, bytes, sizeof bytes, &read, nullptr);
+    ReadSelfImage(bytes, sizeof bytes);
     if (IsNextRecord(bytes, at)) return 0;
     const unsigned skip = ReadLe32(bytes) == DataDescriptorSignature ? 4 : 0;
     const std::uint8_t* p = bytes + skip;

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "startup/startup.h"
 
-std::int32_t ArchivePosition = -1;
+std::int32_t ArchivePosition;  // set by every SeekArchive
 std::uint32_t LocalHeaderSignature;
 
 void ParseLocalEntryHeader(const std::uint8_t* bytes, LocalEntryHeader& header) {
@@ -22,22 +22,6 @@ void ParseLocalEntryHeader(const std::uint8_t* bytes, LocalEntryHeader& header) 
     header.extraLength = ReadLe16(bytes + 28);
 }
 
-std::uint32_t ReadSelfImage(void* buffer, std::uint32_t count) {
-    DWORD read = 0;
-    ReadFile(SelfImageHandle, buffer, count, &read, nullptr);
-    return read;
-}
-
-void SeekArchive(std::int32_t distance, SeekMethod method) {
-    const DWORD position =
-        SetFilePointer(SelfImageHandle, distance, nullptr, method == SeekFromStart ? FILE_BEGIN : FILE_CURRENT);
-    if (position == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
-        ArchivePosition = -1;
-    } else {
-        ArchivePosition = static_cast<std::int32_t>(position);
-    }
-}
-
 bool ReadLocalEntry() {
     std::uint8_t bytes[LocalHeaderSize] = {};  // a short read leaves no old signature behind
     const std::uint32_t read = ReadSelfImage(bytes, LocalHeaderSize);
@@ -50,7 +34,7 @@ bool ReadLocalEntry() {
         EntryDosDate = CurrentHeader.modDate;
         return true;
     }
-    SetFilePointer(SelfImageHandle, -static_cast<LONG>(read), nullptr, FILE_CURRENT);
+    SkipSelfImage(-static_cast<std::int32_t>(read));
     RemainingInput = 0;
     return false;
 }

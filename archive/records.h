@@ -66,3 +66,11 @@ bool ReadLocalEntry();
 // Reads `count` bytes of the SelfImage at its current position into `buffer`;
 // returns how many were read (0 on failure).
 std::uint32_t ReadSelfImage(void* buffer, std::uint32_t count);
+// Moves the position by `distance` bytes without reading them.
+void SkipSelfImage(std::int32_t distance);
+std::uint32_t SelfImagePosition();
+// For a SelfImage opened anew: drops what was read ahead; the position is 0.
+void ForgetSelfImageReads();
+// SeekArchive, ReadSelfImage and SkipSelfImage (archive/self_image_reads.cpp)
+// are the only way to the SelfImage's bytes: they read ahead, and the
+// platform's file position does not follow theirs.

@@ -8,7 +8,7 @@
 #include "runtime/heap.h"
 #include "runtime/wide_text.h"
 
-int CurrentRow = -1;
+int CurrentRow;  // set by ResetCurrentRow when a pass starts
 
 // ------------------------------------------------------------ in memory --
 namespace {

@@ -56,9 +56,7 @@ int NextInputByte() {
     if (InputPos >= InputCount) {
         // Everything read so far has been delivered, so the chunk asked for is
         // exactly what is left of the entry, up to one buffer.
-        DWORD read = 0;
-        ReadFile(SelfImageHandle, InputBuffer, ChunkSize(), &read, nullptr);
-        InputCount = read;
+        InputCount = ReadSelfImage(InputBuffer, ChunkSize());
         if (EntryIsEncrypted()) DecryptBuffer(InputBuffer, InputCount);
         InputPos = 0;
     }
@@ -84,8 +82,7 @@ void CopyStoredEntry() {
     if (RemainingInput <= 0) return;
     HeapBlock buffer(ChunkSize());
     while (RemainingInput > 0) {
-        DWORD read = 0;
-        ReadFile(SelfImageHandle, buffer.bytes(), ChunkSize(), &read, nullptr);
+        const std::uint32_t read = ReadSelfImage(buffer.bytes(), ChunkSize());
         if (read == 0) {
             // The SelfImage ended inside the entry; repeating the read would
             // never end.

@@ -8,7 +8,7 @@
 #include "startup/startup.h"
 
 StubOptionsRecord StubOptions;
-std::uint32_t ArchiveBase = StubImageSize;
+std::uint32_t ArchiveBase;  // set by ReadOptions
 
 namespace {
 

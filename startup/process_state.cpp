@@ -7,9 +7,11 @@
 #include "startup/startup.h"
 
 HINSTANCE InstanceHandle;
-HANDLE SelfImageHandle = INVALID_HANDLE_VALUE;
+// The globals below are set before they are read and start as zero: an
+// initialised one would cost the image a data section of its own.
+HANDLE SelfImageHandle;
 char* browseBuffer;
-unsigned RunExitCode = ExitCancelled;
+unsigned RunExitCode;
 
 namespace {
 

@@ -50,8 +50,12 @@ unsigned int StubMain() {
     ReadOptions();
     // A damaged or unreadable archive is reported before anything is shown or
     // written, and the run ends there.
-    if (VerifyArchive()) RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
-    else RunExitCode = ExitUnreadable;
+    RunExitCode = ExitUnreadable;
+    if (VerifyArchive()) {
+        // Closing the dialog without a pass counts as cancelled.
+        RunExitCode = ExitCancelled;
+        RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
+    }
 
     if (!CloseHandle(SelfImageHandle)) ShowStartupFailure("Cannot close file ", moduleName);
     SelfImageHandle = INVALID_HANDLE_VALUE;

@@ -98,6 +98,7 @@ void StubDecode(benchmark::State& state, bool text) {
     for (auto _ : state) {
         SelfImageHandle = CreateFileA(s.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        ForgetSelfImageReads();
         OutputHandle = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         CurrentHeader = LocalEntryHeader{};

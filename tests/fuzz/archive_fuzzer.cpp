@@ -144,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CurrentPassword.clear();
     SelfImageHandle = CreateFileA(SelfImagePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    ForgetSelfImageReads();
     ReadOptions();
     std::strcpy(ExtractFolder, OutputDir.c_str());
     OverwriteExisting = true;

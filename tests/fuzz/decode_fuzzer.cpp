@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SelfImageHandle = CreateFileA(ImagePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    ForgetSelfImageReads();
     OutputHandle = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     CurrentHeader = LocalEntryHeader{};
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         DecodeDeflateEntry();
     }
-    const std::uint32_t position = SetFilePointer(SelfImageHandle, 0, nullptr, FILE_CURRENT);
+    const std::uint32_t position = SelfImagePosition();
     CloseHandle(OutputHandle);
     CloseHandle(SelfImageHandle);
     OutputHandle = INVALID_HANDLE_VALUE;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ std::vector<WalkedEntry> Walk() {
     return entries;
 }
 
-std::uint32_t CurrentPosition() { return SetFilePointer(SelfImageHandle, 0, nullptr, FILE_CURRENT); }
+std::uint32_t CurrentPosition() { return SelfImagePosition(); }
 
 class ArchiveWalk : public testing::Test {
 protected:
@@ -119,4 +120,70 @@ TEST_F(ArchiveWalk, FailedSeekMarksThePositionInvalid) {
     EXPECT_EQ(ArchivePosition, 100);
     SeekArchive(28, SeekFromCurrent);
     EXPECT_EQ(ArchivePosition, 128);
+}
+
+// Reads through the read-ahead return the file's bytes whatever the order of
+// reads and moves: small and large reads, buffer edges, moves back into what
+// was read ahead, two positions read in turn, and the end of the file.
+TEST(SelfImageReads, GiveTheFilesBytesWhateverTheOrderOfReadsAndMoves) {
+    ScratchFolder scratch;
+    std::vector<std::uint8_t> file(100000);
+    std::uint32_t x = 7;
+    for (auto& b : file) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    WriteWholeFile(scratch / "self.exe", file);
+    OpenedSelfImage self(scratch / "self.exe");
+
+    std::uint32_t model = 0;  // where the file position should be
+    std::uint32_t other = 90000;  // a second stream, as the central directory is
+    auto readAndCompare = [&](std::uint32_t count) {
+        std::vector<std::uint8_t> got(count, 0xEE);
+        const std::uint32_t read = ReadSelfImage(got.data(), count);
+        const std::uint32_t expected = model >= file.size() ? 0 : std::min<std::uint32_t>(count, file.size() - model);
+        ASSERT_EQ(read, expected) << "at " << model << ", " << count << " bytes";
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + read, file.begin() + model)) << "at " << model;
+        model += read;
+        ASSERT_EQ(SelfImagePosition(), model);
+    };
+    std::uint32_t r = 1;
+    auto next = [&r](std::uint32_t bound) { return (r = r * 1664525u + 1013904223u) % bound; };
+    for (int step = 0; step < 3000; ++step) {
+        switch (next(6)) {
+            case 0: readAndCompare(1 + next(64)); break;                   // a header or a name
+            case 1: readAndCompare(1 + next(40000)); break;                // data, at times past a buffer
+            case 2: {                                                      // back or on, by a little
+                const std::int32_t by = static_cast<std::int32_t>(next(200)) - 100;
+                if (static_cast<std::int64_t>(model) + by < 0) break;
+                SkipSelfImage(by);
+                model += static_cast<std::uint32_t>(by);
+                break;
+            }
+            case 3:                                                        // the other stream's turn
+                std::swap(model, other);
+                SeekArchive(static_cast<std::int32_t>(model), SeekFromStart);
+                break;
+            case 4: {
+                model = next(static_cast<std::uint32_t>(file.size()) + 50);  // anywhere, past the end too
+                SeekArchive(static_cast<std::int32_t>(model), SeekFromStart);
+                ASSERT_EQ(ArchivePosition, static_cast<std::int32_t>(model));
+                break;
+            }
+            default: readAndCompare(16384 - next(3)); break;             // about one buffer
+        }
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(SelfImageReads, ASelfImageOpenedAnewIsReadFromItsStart) {
+    ScratchFolder scratch;
+    WriteWholeFile(scratch / "one.exe", std::string("first file's bytes"));
+    WriteWholeFile(scratch / "two.exe", std::string("second file"));
+    char text[7] = {};
+    {
+        OpenedSelfImage self(scratch / "one.exe");
+        ASSERT_EQ(ReadSelfImage(text, 6), 6u);
+        EXPECT_STREQ(text, "first ");
+    }
+    OpenedSelfImage self(scratch / "two.exe");
+    ASSERT_EQ(ReadSelfImage(text, 6), 6u);
+    EXPECT_STREQ(text, "second");
 }

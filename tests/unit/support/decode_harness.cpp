@@ -53,7 +53,7 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
 
     DecodedEntry result;
     OpenedSelfImage opened(imagePath);
-    SetFilePointer(SelfImageHandle, static_cast<LONG>(LeadBytes), nullptr, FILE_BEGIN);
+    SeekArchive(static_cast<std::int32_t>(LeadBytes), SeekFromStart);
     OutputHandle = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     CurrentHeader = LocalEntryHeader{};
@@ -72,8 +72,7 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
     }
     result.crc = RunningCrc ^ 0xFFFFFFFFu;
     result.incomplete = EntryIncomplete;
-    result.consumed = static_cast<std::int64_t>(SetFilePointer(SelfImageHandle, 0, nullptr, FILE_CURRENT)) -
-                      static_cast<std::int64_t>(LeadBytes);
+    result.consumed = static_cast<std::int64_t>(SelfImagePosition()) - static_cast<std::int64_t>(LeadBytes);
     CloseHandle(OutputHandle);
     OutputHandle = INVALID_HANDLE_VALUE;
     if (setup.outputPath.empty() || setup.outputPath.rfind("/dev/", 0) != 0) result.bytes = ReadWholeFile(outputPath);
@@ -95,12 +94,11 @@ std::vector<ArchiveEntryOutcome> DecodeArchive(const std::string& zipPath, const
         outcome.method = CurrentHeader.method;
         outcome.headerCrc = CurrentHeader.crc32;
         outcome.name.assign(WalkName.data(), WalkName.size());
-        DWORD read = 0;
-        SetFilePointer(SelfImageHandle, CurrentHeader.extraLength, nullptr, FILE_CURRENT);
+        SkipSelfImage(CurrentHeader.extraLength);
         outcome.passwordFits = true;
         if (CurrentHeader.flags & FlagEncrypted) {
             std::uint8_t header[2 * EncryptionHeaderSize];
-            ReadFile(SelfImageHandle, header, EncryptionHeaderSize, &read, nullptr);
+            ReadSelfImage(header, EncryptionHeaderSize);
             for (int i = 0; i < EncryptionHeaderSize; ++i) header[EncryptionHeaderSize + i] = header[i];
             outcome.passwordFits = CheckEncryptionHeader(header, EncryptionHeaderSize, CurrentHeader.flags,
                                                          TimeAndDate(CurrentHeader), CurrentHeader.crc32,

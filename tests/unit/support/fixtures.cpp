@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "archive/records.h"
 #include "decode/crc.h"
 #include "platform/platform.h"
 #include "startup/options_block.h"
@@ -75,6 +76,7 @@ OpenedSelfImage::OpenedSelfImage(const std::string& path) {
     SelfImageHandle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     handle_ = SelfImageHandle;
+    ForgetSelfImageReads();
 }
 
 OpenedSelfImage::~OpenedSelfImage() {
