@@ -5,9 +5,12 @@
 #
 #   tests/bench/wine_bench.sh [RUNS] [FILES...]     (defaults: 3 runs; 5000 and 10000 files)
 #
-# Each archive holds FILES text files of 5-300 words in 50 folders (5 folders
-# of 10 subfolders each), deflated by Info-ZIP zip -9 in its own order, with
-# its usual extra fields and without folder entries (-D). Times
+# Each archive holds FILES text files of 5-300 words, 100 to a folder (folders
+# of up to 10 subfolders), deflated by Info-ZIP zip -9 in its own order, with
+# its usual extra fields and without folder entries (-D). The count per
+# folder stays the same, because Wine looks a new name up by reading its
+# whole folder: with a fixed number of folders even the floor takes three
+# times as long for twice the files. Times
 # are the best of RUNS:
 #   sfx.exe: from starting the SFX to its dialog (the list pass included),
 #            plus from the click on Extract to the success message, as the
@@ -131,7 +134,7 @@ tree, count = sys.argv[1], int(sys.argv[2])
 random.seed(1)
 words = [''.join(random.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(random.randint(2, 9))) for _ in range(3000)]
 for n in range(count):
-    folder = f"{tree}/dir{n % 5}/sub{n // 5 % 10}"
+    folder = f"{tree}/dir{n // 1000}/sub{n // 100 % 10}"
     os.makedirs(folder, exist_ok=True)
     with open(f"{folder}/file{n}.txt", "w") as f:
         f.write(' '.join(random.choice(words) for _ in range(random.randint(5, 300))) + '\n')
@@ -191,9 +194,12 @@ for run in $(seq 0 "$RUNS"); do
       SFX_CPU[$count]=$(best "${SFX_CPU[$count]:-}" "$CPU_MS")
       CPU_RATIOS[$count]+=" $(bc -l <<<"$CPU_MS / $floor_cpu")"
     fi
-    [ "$count" = "${COUNTS[0]}" ] && first_of_run=$((startup + extract))
-    [ "$count" = "${COUNTS[-1]}" ] && [ "${#COUNTS[@]}" -gt 1 ] &&
-      GROWTH+=" $(bc -l <<<"($startup + $extract) / $first_of_run")"
+    if [ "$count" = "${COUNTS[0]}" ]; then
+      first_sfx=$((startup + extract)) first_floor=$floor
+    elif [ "$count" = "${COUNTS[-1]}" ]; then
+      GROWTH+=" $(bc -l <<<"($startup + $extract) / $first_sfx")"
+      FLOOR_GROWTH+=" $(bc -l <<<"$floor / $first_floor")"
+    fi
   done
 done
 
@@ -210,6 +216,6 @@ done
 if [ -n "${GROWTH:-}" ]; then
   echo
   # shellcheck disable=SC2086
-  printf 'sfx.exe with %d files against %d files: %.2f times the time (median of the runs)\n' "${COUNTS[-1]}" \
-    "${COUNTS[0]}" "$(median $GROWTH)"
+  printf 'sfx.exe with %d files against %d files: %.2f times the time (the floor: %.2f times; medians of the runs)\n' \
+    "${COUNTS[-1]}" "${COUNTS[0]}" "$(median $GROWTH)" "$(median $FLOOR_GROWTH)"
 fi

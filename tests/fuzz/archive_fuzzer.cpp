@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include "archive/driver.h"
+#include "archive/records.h"
 #include "archive/selection.h"
 #include "decode/crc.h"
 #include "platform/platform.h"
