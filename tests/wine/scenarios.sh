@@ -659,6 +659,47 @@ EOF
   same_tree "$out" "$SCENARIO_DIR/streamed.zip"
 }
 
+# Many small files in nested folders, stored in no particular order: every
+# file arrives as unzip writes it, folders are made as the entries need them;
+# again with overwriting off, an existing file is kept and the rest counts as
+# done.
+scenario_many_files_in_folders() {
+  mkdir -p src
+  python3 - src <<'PY'
+import os, sys
+for n in range(600):
+    folder = f"{sys.argv[1]}/part{n % 3}/group{n // 3 % 20}/set{n % 7}"
+    os.makedirs(folder, exist_ok=True)
+    with open(f"{folder}/file{n}.txt", "w") as f:
+        f.write(f"file {n} " * (n % 50 + 1) + "\n")
+PY
+  find src -exec touch -d "2021-03-04 05:06:08" {} +
+  (cd src && zip -q -r -9 -D "$SCENARIO_DIR/many.zip" .)
+  sfx pkg.exe many.zip
+  sfx keep.exe many.zip --flags 0x02
+  drive <<EOF
+patience 120
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+set-text 101 "$(winpath "$SCENARIO_DIR/out")"
+click 1
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  same_tree "$SCENARIO_DIR/out" many.zip
+  echo "the user's" >out/part1/group5/set2/file16.txt
+  drive <<EOF
+patience 120
+start "$(winpath "$SCENARIO_DIR/keep.exe")"
+window "$BROWSER"
+set-text 101 "$(winpath "$SCENARIO_DIR/out")"
+click 1
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  [ "$(cat out/part1/group5/set2/file16.txt)" = "the user's" ] || fail "an existing file was replaced"
+}
+
 # ---------------------------------------------------------------- the image ----
 
 # The shipped stub: a 32-bit Windows GUI executable of exactly 32256 bytes
