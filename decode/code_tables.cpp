@@ -20,14 +20,14 @@ CodeTableEntry InvalidEntry() {
 }
 
 // Allocates a table of 2^bits entries behind its chain entry and puts it at
-// the front of `list`. Its slots start invalid, so a slot the layout leaves
-// unfilled can never send the decoder through an uninitialised link.
+// the front of `list`. Its slots are left as they come: the layout writes
+// every one, since the unused codes of the longest length are laid out as
+// invalid entries and make every code complete.
 CodeTableEntry* AllocateTable(unsigned bits, TableList& list) {
     const unsigned size = 1u << bits;
     auto* block = static_cast<CodeTableEntry*>(GetMem((size + 1) * sizeof(CodeTableEntry)));
     block[0] = InvalidEntry();
     block[0].SubTable = list.First;
-    for (unsigned i = 1; i <= size; ++i) block[i] = InvalidEntry();
     list.First = block + 1;
     return block + 1;
 }
@@ -40,8 +40,16 @@ int BuildCodeTable(const std::uint16_t* lengths, unsigned count, unsigned simple
     // The end-of-block code's length: no table may reach past it (below).
     const unsigned eob = count > 256 ? lengths[256] : 16;
 
+    // Counted in two halves: runs of equal lengths would otherwise make every
+    // increment wait for the one before it.
     unsigned lengthCount[MaxCodeLength + 1] = {};
-    for (unsigned i = 0; i < count; ++i) ++lengthCount[lengths[i]];
+    unsigned oddCount[MaxCodeLength + 1] = {};
+    for (unsigned i = 0; i + 1 < count; i += 2) {
+        ++lengthCount[lengths[i]];
+        ++oddCount[lengths[i + 1]];
+    }
+    if (count & 1) ++lengthCount[lengths[count - 1]];
+    for (unsigned len = 0; len <= MaxCodeLength; ++len) lengthCount[len] += oddCount[len];
     if (lengthCount[0] == count) {
         root = nullptr;
         width = 0;

@@ -26,8 +26,9 @@ struct FileObject {
     int fd;
     DWORD access;
     DWORD shareMode;
-    dev_t device;
+    dev_t device;  // device and inode: known once identityKnown
     ino_t inode;
+    bool identityKnown;
     off_t position;
     std::vector<char> readAhead[2];  // bytes of the file from readAheadStart on
     off_t readAheadStart[2];
@@ -47,7 +48,14 @@ FileObject* AsFile(HANDLE handle) {
 }
 
 bool ShareConflict(const struct stat& info, DWORD access, DWORD shareMode) {
-    for (const FileObject* other : OpenFiles) {
+    for (FileObject* other : OpenFiles) {
+        if (!other->identityKnown) {
+            struct stat otherInfo;
+            if (fstat(other->fd, &otherInfo) != 0) continue;
+            other->device = otherInfo.st_dev;
+            other->inode = otherInfo.st_ino;
+            other->identityKnown = true;
+        }
         if (other->device != info.st_dev || other->inode != info.st_ino) continue;
         if ((access & GENERIC_READ) && !(other->shareMode & FILE_SHARE_READ)) return true;
         if ((access & GENERIC_WRITE) && !(other->shareMode & FILE_SHARE_WRITE)) return true;
@@ -132,8 +140,12 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         if (errno == ENOENT) LastError = ERROR_PATH_NOT_FOUND;
         return INVALID_HANDLE_VALUE;
     }
-    struct stat info;
-    fstat(fd, &info);
+    // A file this call has just made is a new regular file that no other
+    // handle shares: its identity is asked for only when another open needs
+    // it, which saves a system call per extracted file.
+    struct stat info{};
+    info.st_mode = S_IFREG;
+    if (exists) fstat(fd, &info);
     DWORD refusal = ERROR_SUCCESS;
     if (S_ISDIR(info.st_mode)) refusal = ERROR_ACCESS_DENIED;
     // Windows refuses to open a read-only file for writing, for every user;
@@ -150,7 +162,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    FileObject* file = new FileObject{fd, desiredAccess, shareMode, info.st_dev, info.st_ino, 0, {}, {0, 0}, 0};
+    FileObject* file = new FileObject{fd, desiredAccess, shareMode, info.st_dev, info.st_ino, exists, 0, {}, {0, 0}, 0};
     OpenFiles.push_back(file);
     LastError = (exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS))
                     ? ERROR_ALREADY_EXISTS

@@ -40,13 +40,17 @@ unsigned DaysInMonth(unsigned year, unsigned month) {
 
 // Converts between Unix seconds "as if UTC" and the real UTC instant of that
 // wall-clock time in the local zone, with the zone's rule for that date.
+// The zone's offset is looked up twice: at the wall-clock time taken as UTC,
+// then at the instant that first guess gives, which settles a date on the
+// other side of a change. localtime_r rather than mktime: mktime reads the
+// zone file's status anew on every call, once per extracted file.
 bool LocalWallClockToUtc(std::int64_t wallSeconds, std::int64_t& utcSeconds) {
-    const std::time_t wall = static_cast<std::time_t>(wallSeconds);
-    std::tm parts{};
-    if (gmtime_r(&wall, &parts) == nullptr) return false;
-    parts.tm_isdst = -1;
-    const std::time_t utc = mktime(&parts);
-    if (utc == static_cast<std::time_t>(-1)) return false;
+    std::time_t utc = static_cast<std::time_t>(wallSeconds);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::tm parts{};
+        if (localtime_r(&utc, &parts) == nullptr) return false;
+        utc = static_cast<std::time_t>(wallSeconds - parts.tm_gmtoff);
+    }
     utcSeconds = utc;
     return true;
 }

@@ -66,25 +66,28 @@ done
 python3 -c "import zipfile; zipfile.ZipFile('$WORK/none.zip','w').writestr('x','')"
 { head -c 32256 /dev/zero; cat "$WORK/none.zip"; } > "$WORK/none.exe"
 
-best_time() {  # best_time COMMAND... : the best wall time of RUNS runs, in seconds
-  local best=""
-  for _ in $(seq "$RUNS"); do
-    rm -rf "$WORK/out"; mkdir -p "$WORK/out"
-    local t0 t1
-    t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
-    best=$(python3 -c "t=$t1-$t0; b='$best'; print(min(t, float(b)) if b else t)")
-  done
-  printf '%.3f' "$best"
+time_once() {  # time_once COMMAND... : one wall time into a fresh folder, in seconds
+  rm -rf "$WORK/out"; mkdir -p "$WORK/out"
+  local t0 t1
+  t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
+  python3 -c "print($t1 - $t0)"
 }
+least() { python3 -c "import sys; print('%.3f' % min(map(float, sys.argv[1:])))" "$@"; }
 peak_kib() { rm -rf "$WORK/out"; mkdir -p "$WORK/out"; /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 baseline=$(peak_kib "$EXTRACT" "$WORK/none.exe" "$WORK/out")
 echo "| archive | size | sfx-extract | unzip | 7z x | ratio to unzip | ratio to 7z | peak memory above baseline |"
 echo "|---|---|---|---|---|---|---|---|"
 for corpus in "${CORPORA[@]}"; do
-  ours=$(best_time "$EXTRACT" "$WORK/$corpus.exe" "$WORK/out")
-  unz=$(best_time unzip -q -o "$WORK/$corpus.zip" -d "$WORK/out")
-  sev=$(best_time 7z x -y -bd -o"$WORK/out" "$WORK/$corpus.zip")
+  # The tools take turns within each round, so a slow spell of the machine
+  # falls on all three alike; each keeps its best time.
+  ours_all=() unz_all=() sev_all=()
+  for _ in $(seq "$RUNS"); do
+    ours_all+=("$(time_once "$EXTRACT" "$WORK/$corpus.exe" "$WORK/out")")
+    unz_all+=("$(time_once unzip -q -o "$WORK/$corpus.zip" -d "$WORK/out")")
+    sev_all+=("$(time_once 7z x -y -bd -o"$WORK/out" "$WORK/$corpus.zip")")
+  done
+  ours=$(least "${ours_all[@]}") unz=$(least "${unz_all[@]}") sev=$(least "${sev_all[@]}")
   peak=$(peak_kib "$EXTRACT" "$WORK/$corpus.exe" "$WORK/out")
   size=$(du -sh "$WORK/$corpus" | cut -f1)
   printf '| %s | %s | %ss | %ss | %ss | %.2f | %.2f | %d KiB |\n' "$corpus" "$size" "$ours" "$unz" "$sev" \
