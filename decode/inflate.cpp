@@ -90,20 +90,24 @@ Reader LoadReader() {
 
 // Hands the bytes taken from the InputBuffer since the last sync back to the
 // feed's own counts.
-void SyncFeed(const Reader& r) {
-    const std::uint16_t taken = static_cast<std::uint16_t>(r.in - InputBuffer);
+//
+// No routine below takes a Reader by reference past an inline call: a
+// Reader whose address escapes is kept in memory, and the symbol loop would
+// then load and store its bit buffer on every step.
+void SyncFeed(const std::uint8_t* in) {
+    const std::uint16_t taken = static_cast<std::uint16_t>(in - InputBuffer);
     RemainingInput -= static_cast<std::int32_t>(taken - InputPos);
     InputPos = taken;
 }
 
-void StoreReader(Reader& r) {
+void StoreReader(Reader r) {
     // Whole bytes beyond 23 bits came from word refills out of the current
     // InputBuffer: put them back, so the shared state fits 32 bits.
     while (r.bits > 23) {
         --r.in;
         r.bits -= 8;
     }
-    SyncFeed(r);
+    SyncFeed(r.in);
     BitBuffer = static_cast<std::uint32_t>(r.hold & ((BitWord(1) << r.bits) - 1));
     BitCount = static_cast<std::uint16_t>(r.bits);
     WindowPos = static_cast<std::uint16_t>(r.pos);
@@ -126,30 +130,28 @@ inline void RefillWord(Reader& r) {
     r.bits |= WordBits - 8;
 }
 
-// One byte into the bit buffer: from the InputBuffer, else through the feed,
-// which refills it or reports the end of the data (then one-bits are read).
-__attribute__((noinline)) void FetchThroughFeed(Reader& r) {
-    SyncFeed(r);
+// The next byte through the feed, which refills the InputBuffer or reports
+// the end of the data: then a byte of one-bits, counted in PastEndBytes.
+__attribute__((noinline)) BitWord FetchThroughFeed(const std::uint8_t* in) {
+    SyncFeed(in);
     const int next = NextInputByte();
-    r.in = InputBuffer + InputPos;
-    r.inEnd = InputBuffer + InputCount;
-    if (next < 0) {
-        r.hold |= ~BitWord(0) << r.bits;
-        if (++PastEndBytes > MaxPastEndBytes) DecodingStopped = true;
-    } else {
-        r.hold |= static_cast<BitWord>(next) << r.bits;
-    }
-    r.bits += 8;
+    if (next >= 0) return static_cast<BitWord>(next);
+    if (++PastEndBytes > MaxPastEndBytes) DecodingStopped = true;
+    return ~BitWord(0);
 }
 
 inline void EnsureBits(Reader& r, unsigned n) {
     while (r.bits < n) {
+        BitWord next;
         if (r.in < r.inEnd) {
-            r.hold |= static_cast<BitWord>(*r.in++) << r.bits;
-            r.bits += 8;
+            next = *r.in++;
         } else {
-            FetchThroughFeed(r);
+            next = FetchThroughFeed(r.in);
+            r.in = InputBuffer + InputPos;
+            r.inEnd = InputBuffer + InputCount;
         }
+        r.hold |= next << r.bits;
+        r.bits += 8;
     }
 }
 
@@ -179,35 +181,44 @@ inline bool ReadPastEnd(const Reader& r) {
 
 // Output that is known to be incomplete (a refused write, a stopped pass)
 // ends the decoding: nothing decoded later could make the entry whole.
-void FlushAt(Reader& r) {
-    WindowPos = static_cast<std::uint16_t>(r.pos);
+void FlushWindowAt(unsigned pos) {
+    WindowPos = static_cast<std::uint16_t>(pos);
     FlushWindow();
-    r.pos = 0;
     // Output that cannot be written, or is more than the entry declared, ends
     // the entry at once.
     if (EntryIncomplete) DecodingStopped = true;
 }
 
+inline void FlushAt(Reader& r) {
+    FlushWindowAt(r.pos);
+    r.pos = 0;
+}
+
 // Copies `length` bytes from `distance` back, piece by piece around the ring:
 // a piece never crosses the window's end, for the destination or the source.
-__attribute__((noinline)) void CopyAcrossWindow(Reader& r, unsigned distance, unsigned length) {
+// Returns the window position behind the copy.
+__attribute__((noinline)) unsigned CopyAcrossWindow(unsigned pos, unsigned distance, unsigned length) {
     std::uint8_t* window = OutputWindow;
-    unsigned src = (r.pos - distance) & 0xFFFF;
+    unsigned src = (pos - distance) & 0xFFFF;
     while (length > 0) {
         src &= WindowSize - 1;
-        unsigned piece = WindowSize - (src > r.pos ? src : r.pos);
+        unsigned piece = WindowSize - (src > pos ? src : pos);
         if (piece > length) piece = length;
         length -= piece;
-        if (static_cast<int>(r.pos) - static_cast<int>(src) >= static_cast<int>(piece)) {
-            std::memcpy(window + r.pos, window + src, piece);
+        if (static_cast<int>(pos) - static_cast<int>(src) >= static_cast<int>(piece)) {
+            std::memcpy(window + pos, window + src, piece);
         } else {
             // Overlapping: ascending order repeats the bytes just written.
-            for (unsigned i = 0; i < piece; ++i) window[r.pos + i] = window[src + i];
+            for (unsigned i = 0; i < piece; ++i) window[pos + i] = window[src + i];
         }
         src += piece;
-        r.pos += piece;
-        if (r.pos == WindowSize) FlushAt(r);
+        pos += piece;
+        if (pos == WindowSize) {
+            FlushWindowAt(pos);
+            pos = 0;
+        }
     }
+    return pos;
 }
 
 // Entry: distance <= pos and pos + length < WindowSize, so neither end of the
@@ -312,7 +323,7 @@ int DecodeSymbols(const CodeTableEntry* literalTable, const CodeTableEntry* dist
             CopyWithinWindow(window + r.pos, distance, length);
             r.pos += length;
         } else {
-            CopyAcrossWindow(r, distance, length);
+            r.pos = CopyAcrossWindow(r.pos, distance, length);
             if (DecodingStopped) break;
         }
     }

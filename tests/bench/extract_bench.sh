@@ -73,7 +73,17 @@ time_once() {  # time_once COMMAND... : one wall time into a fresh folder, in se
   python3 -c "print($t1 - $t0)"
 }
 least() { python3 -c "import sys; print('%.3f' % min(map(float, sys.argv[1:])))" "$@"; }
-peak_kib() { rm -rf "$WORK/out"; mkdir -p "$WORK/out"; /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+# The least of five peak resident sizes: one run's figure wanders by some
+# hundred KiB with where the loader happens to map things.
+peak_kib() {
+  local least="" kib
+  for _ in 1 2 3 4 5; do
+    rm -rf "$WORK/out"; mkdir -p "$WORK/out"
+    kib=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1)
+    if [ -z "$least" ] || [ "$kib" -lt "$least" ]; then least=$kib; fi
+  done
+  echo "$least"
+}
 
 baseline=$(peak_kib "$EXTRACT" "$WORK/none.exe" "$WORK/out")
 echo "| archive | size | sfx-extract | unzip | 7z x | ratio to unzip | ratio to 7z | peak memory above baseline |"
