@@ -24,7 +24,10 @@ namespace {
 
 const std::string& ImagePath() {
     static const std::string path = [] {
-        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        // libFuzzer ends a timed run without the exit handlers, so the file is
+        // left behind: a runner that cleans up after itself names the folder.
+        const char* dir = std::getenv("SFX_FUZZ_SCRATCH");
+        if (dir == nullptr || *dir == '\0') dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         return std::string(dir) + "/sfx-decode-fuzz-" + std::to_string(getpid()) + ".bin";
     }();
     return path;

@@ -17,6 +17,8 @@ cmake --build "$build" -j2
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The decode target's SelfImage file goes here, and goes with it.
+export SFX_FUZZ_SCRATCH="$work"
 
 for target in decode_fuzzer archive_fuzzer; do
   name="${target%_fuzzer}"
