@@ -57,6 +57,26 @@ TEST(SetFilePointer, MovesWithoutAHighPartAndReportsFailure) {
     CloseHandle(file);
 }
 
+// A file the process has just made is shared by its own rules too: the
+// second handle finds the first, whose identity was not asked for at creation.
+TEST(CreateFile, AFileJustMadeRefusesWhatItsShareModeRefuses) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path() + "\\new.txt";
+    HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                          nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    HANDLE second = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(second, INVALID_HANDLE_VALUE) << "a writer that shares writing is welcome";
+    CloseHandle(second);
+    CloseHandle(writer);
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "once closed, the file may be read";
+    CloseHandle(reader);
+}
+
 TEST(CreateFile, ReadOnlyFilesAndShareModesRefuseWriters) {
     ScratchFolder scratch;
     const std::string path = scratch.path() + "\\locked.txt";
