@@ -2,34 +2,30 @@
 #include "archive/attributes.h"
 
 #include "archive/directory.h"
+#include "archive/driver.h"
 #include "archive/name_decoding.h"
 #include "archive/paths.h"
 #include "archive/records.h"
 #include "platform/platform.h"
 #include "runtime/wide_text.h"
-#include "startup/startup.h"
-#include "ui/dialogs.h"
 
 namespace {
 
-// One bit per directory entry: set when this pass wrote its file or made its folder.
-String WrittenEntries;
-
 bool WasWritten(std::uint16_t index) {
-    return (static_cast<unsigned char>(WrittenEntries[index >> 3]) >> (index & 7)) & 1;
+    return (static_cast<unsigned char>(ExtractPass.WrittenEntries[index >> 3]) >> (index & 7)) & 1;
 }
 
 }  // namespace
 
-void StartWrittenSet() { WrittenEntries.assign(DirectoryCount / 8 + 1u, '\0'); }
+void StartWrittenSet() { ExtractPass.WrittenEntries.assign(Walk.DirectoryCount / 8 + 1u, '\0'); }
 
 void MarkWritten(std::uint16_t index) {
-    WrittenEntries[index >> 3] = static_cast<char>(WrittenEntries[index >> 3] | (1 << (index & 7)));
+    ExtractPass.WrittenEntries[index >> 3] = static_cast<char>(ExtractPass.WrittenEntries[index >> 3] | (1 << (index & 7)));
 }
 
 void ApplyAttributes() {
-    SeekArchive(static_cast<std::int32_t>(DirectoryStart), SeekFromStart);
-    for (std::uint16_t index = 0; index < DirectoryCount; ++index) {
+    SeekArchive(static_cast<std::int32_t>(Walk.DirectoryStart), SeekFromStart);
+    for (std::uint16_t index = 0; index < Walk.DirectoryCount; ++index) {
         std::uint8_t record[CentralHeaderSize];
         // The directory was verified; a read that fails ends the pass all the same.
         if (ReadSelfImage(record, CentralHeaderSize) != CentralHeaderSize) break;
@@ -57,10 +53,10 @@ void ApplyAttributes() {
         // A folder entry's attributes belong to the folder, named without its
         // trailing separator.
         if (name.back() == '/' || name.back() == '\\') name.pop_back();
-        String path = FolderText(ExtractFolder);
+        String path = FolderText(ExtractPass.ExtractFolder);
         path += '\\';
         path += name;
         SetFileAttributesW(WidePath(ToBackslashes(&path[0])), attributes);
     }
-    String().swap(WrittenEntries);
+    String().swap(ExtractPass.WrittenEntries);
 }

@@ -1,21 +1,13 @@
 // The end record, and the walk over local entries and central records in step.
 #include "archive/directory.h"
 
-#include "archive/extract_state.h"
 #include "archive/records.h"
+#include "decode/extract_state.h"
 #include "platform/platform.h"
 #include "runtime/heap.h"
-#include "runtime/wide_text.h"
-#include "startup/options.h"
-#include "startup/startup.h"
+#include "runtime/messages.h"
 
-bool ArchiveVerified;
-std::uint16_t DirectoryCount;
-std::uint32_t DirectoryStart;
-String WalkName;
-std::uint16_t WalkIndex;
-std::uint32_t WalkDataStart;
-std::uint32_t WalkAttributes;
+WalkRecord Walk;
 
 namespace {
 
@@ -27,29 +19,19 @@ constexpr unsigned Zip64LocatorSize = 20;
 // comment; a certificate table behind it starts on an 8-byte boundary.
 constexpr unsigned EndSearchSize = EndRecordSize + 0xFFFF + 7;
 
-std::uint32_t DirectoryEnd;    // file offset of the end record
-std::uint32_t OffsetBase;      // what the stored local offsets are counted from
-
-// The entries' uncompressed sizes, four bytes each, for the progress shown
-// during extraction.
-String EntrySizes;
-
-std::uint32_t NextLocal;    // where the next local header must stand
-std::uint32_t NextCentral;  // the next central record
-
 const char DamagedText[] = "The archive is damaged or incomplete. Nothing has been extracted.";
 const char Zip64Text[] = "The archive is in the Zip64 format, which this program cannot read.";
 
 bool ReadAt(std::uint32_t position, void* buffer, std::uint32_t count) {
     if (position > 0x7FFFFFFFu) return false;
     SeekArchive(static_cast<std::int32_t>(position), SeekFromStart);
-    return ArchivePosition != -1 && ReadSelfImage(buffer, count) == count;
+    return SelfImage.ArchivePosition != -1 && ReadSelfImage(buffer, count) == count;
 }
 
 // The end of the ZIP: the file's end, or the start of an Authenticode
 // certificate table that a signing tool appended behind the archive.
 std::uint32_t ArchiveEnd() {
-    const DWORD size = GetFileSize(SelfImageHandle, nullptr);
+    const DWORD size = GetFileSize(SelfImage.Handle, nullptr);
     std::uint8_t bytes[8];
     if (!ReadAt(0x3C, bytes, 4)) return size;
     const std::uint32_t peHeader = ReadLe32(bytes);
@@ -58,15 +40,15 @@ std::uint32_t ArchiveEnd() {
     if (!ReadAt(peHeader + 152, bytes, 8)) return size;
     const std::uint32_t table = ReadLe32(bytes);
     const std::uint32_t tableSize = ReadLe32(bytes + 4);
-    if (table >= ArchiveBase && table < size && tableSize == size - table) return table;
+    if (table >= SelfImage.ArchiveBase && table < size && tableSize == size - table) return table;
     return size;
 }
 
 // Reads the end record. WalkEntry when the directory is found; otherwise why not.
 WalkStep FindDirectory() {
     const std::uint32_t end = ArchiveEnd();
-    if (end < ArchiveBase + EndRecordSize) return WalkDamaged;
-    const std::uint32_t searched = end - ArchiveBase < EndSearchSize ? end - ArchiveBase : EndSearchSize;
+    if (end < SelfImage.ArchiveBase + EndRecordSize) return WalkDamaged;
+    const std::uint32_t searched = end - SelfImage.ArchiveBase < EndSearchSize ? end - SelfImage.ArchiveBase : EndSearchSize;
     HeapBlock tail(searched);
     std::uint8_t* bytes = tail.bytes();
     if (!ReadAt(end - searched, bytes, searched)) return WalkDamaged;
@@ -78,7 +60,7 @@ WalkStep FindDirectory() {
         const std::uint32_t behind = searched - at - EndRecordSize - ReadLe16(bytes + at + 20);
         if (behind > 7) continue;
         const std::uint8_t* record = bytes + at;
-        DirectoryEnd = end - searched + at;
+        Walk.DirectoryEnd = end - searched + at;
         const std::uint16_t count = ReadLe16(record + 10);
         const std::uint32_t size = ReadLe32(record + 12);
         const std::uint32_t offset = ReadLe32(record + 16);
@@ -87,14 +69,14 @@ WalkStep FindDirectory() {
             return WalkZip64;
         // One disk only, and the directory right in front of the end record.
         if (ReadLe16(record + 4) != 0 || ReadLe16(record + 6) != 0 || ReadLe16(record + 8) != count ||
-            size > DirectoryEnd - ArchiveBase)
+            size > Walk.DirectoryEnd - SelfImage.ArchiveBase)
             return WalkDamaged;
-        DirectoryCount = count;
-        DirectoryStart = DirectoryEnd - size;
+        Walk.DirectoryCount = count;
+        Walk.DirectoryStart = Walk.DirectoryEnd - size;
         // Offsets count from the ZIP's own start, or from the file's start when
         // the packer adjusted them.
-        if (DirectoryStart - offset == ArchiveBase) OffsetBase = ArchiveBase;
-        else if (DirectoryStart == offset) OffsetBase = 0;
+        if (Walk.DirectoryStart - offset == SelfImage.ArchiveBase) Walk.OffsetBase = SelfImage.ArchiveBase;
+        else if (Walk.DirectoryStart == offset) Walk.OffsetBase = 0;
         else return WalkDamaged;
         return WalkEntry;
     }
@@ -103,7 +85,7 @@ WalkStep FindDirectory() {
 
 bool IsNextRecord(const std::uint8_t* bytes, std::uint32_t at) {
     const std::uint32_t signature = ReadLe32(bytes);
-    return at == DirectoryStart || signature == LocalHeaderSignature || signature == ZeroedLocalSignature;
+    return at == Walk.DirectoryStart || signature == Walk.LocalHeaderSignature || signature == ZeroedLocalSignature;
 }
 
 // Length of the data descriptor behind an entry's data: 12 or 16 bytes (with
@@ -131,11 +113,11 @@ int DescriptorLength(std::uint32_t at, const LocalEntryHeader& central) {
 void ReportBadArchive(WalkStep step) {
     String text(step == WalkZip64 ? Zip64Text : DamagedText);
     // The entry where the walk went wrong; none when the end record is at fault.
-    if (!WalkName.empty()) {
+    if (!Walk.WalkName.empty()) {
         text += "\nEntry: ";
-        text += WalkName.c_str();
+        text += Walk.WalkName.c_str();
     }
-    MessageBoxW(nullptr, WideText(text), WideText(StartupCaption), MB_OK | MB_ICONHAND);
+    ShowMessage(text.c_str(), "", MB_ICONHAND, StartupCaption);
 }
 
 
@@ -152,43 +134,54 @@ bool Agrees(std::uint32_t local, std::uint32_t central, bool streamed) {
 
 }  // namespace
 
+void ResetWalk() {
+    Walk.ArchiveVerified = false;
+    Walk.DirectoryCount = 0;
+    Walk.DirectoryStart = Walk.DirectoryEnd = Walk.OffsetBase = 0;
+    String().swap(Walk.EntrySizes);
+    Walk.WalkName.clear();
+    Walk.WalkIndex = 0xFFFF;
+    Walk.WalkDataStart = Walk.WalkAttributes = 0;
+    Walk.NextLocal = Walk.NextCentral = 0;
+}
+
 void StartWalk() {
-    NextLocal = ArchiveBase;
-    NextCentral = DirectoryStart;
-    WalkIndex = 0xFFFF;
-    WalkName.clear();
-    LocalHeaderSignature = 0x04034B51u;
-    --LocalHeaderSignature;
+    Walk.NextLocal = SelfImage.ArchiveBase;
+    Walk.NextCentral = Walk.DirectoryStart;
+    Walk.WalkIndex = 0xFFFF;
+    Walk.WalkName.clear();
+    Walk.LocalHeaderSignature = 0x04034B51u;
+    --Walk.LocalHeaderSignature;
 }
 
 WalkStep NextEntry() {
-    const std::uint16_t index = static_cast<std::uint16_t>(WalkIndex + 1);
-    if (index == DirectoryCount) return NextLocal == DirectoryStart && NextCentral == DirectoryEnd ? WalkEnd : WalkDamaged;
+    const std::uint16_t index = static_cast<std::uint16_t>(Walk.WalkIndex + 1);
+    if (index == Walk.DirectoryCount) return Walk.NextLocal == Walk.DirectoryStart && Walk.NextCentral == Walk.DirectoryEnd ? WalkEnd : WalkDamaged;
 
     // The central record and its name.
     std::uint8_t record[CentralHeaderSize];
-    if (NextCentral > DirectoryEnd - CentralHeaderSize || !ReadAt(NextCentral, record, CentralHeaderSize) ||
+    if (Walk.NextCentral > Walk.DirectoryEnd - CentralHeaderSize || !ReadAt(Walk.NextCentral, record, CentralHeaderSize) ||
         ReadLe32(record) != 0x02014B50u)
         return WalkDamaged;
     LocalEntryHeader central;
     ParseLocalEntryHeader(record + 2, central);  // the central fields from offset 6 match the local layout
     const std::uint32_t localOffset = ReadLe32(record + 42);
-    WalkIndex = index;
-    if (!ReadName(WalkName, central.nameLength)) return WalkDamaged;
-    NextCentral += CentralHeaderSize + central.nameLength + central.extraLength + ReadLe16(record + 32);
-    if (NextCentral > DirectoryEnd) return WalkDamaged;
+    Walk.WalkIndex = index;
+    if (!ReadName(Walk.WalkName, central.nameLength)) return WalkDamaged;
+    Walk.NextCentral += CentralHeaderSize + central.nameLength + central.extraLength + ReadLe16(record + 32);
+    if (Walk.NextCentral > Walk.DirectoryEnd) return WalkDamaged;
     if (central.compressedSize == 0xFFFFFFFFu || central.uncompressedSize == 0xFFFFFFFFu ||
         localOffset == 0xFFFFFFFFu)
         return WalkZip64;
 
     // The local header: where the directory says, in step with the walk.
-    if (localOffset + OffsetBase != NextLocal || NextLocal > DirectoryStart - LocalHeaderSize) return WalkDamaged;
-    SeekArchive(static_cast<std::int32_t>(NextLocal), SeekFromStart);
+    if (localOffset + Walk.OffsetBase != Walk.NextLocal || Walk.NextLocal > Walk.DirectoryStart - LocalHeaderSize) return WalkDamaged;
+    SeekArchive(static_cast<std::int32_t>(Walk.NextLocal), SeekFromStart);
     if (!ReadLocalEntry()) return WalkDamaged;
-    LocalEntryHeader& local = CurrentHeader;
+    LocalEntryHeader& local = ExtractState.CurrentHeader;
     String localName;
     constexpr std::uint16_t ComparedFlags = FlagEncrypted | FlagDataDescriptor | 0x0800;
-    if (!ReadName(localName, local.nameLength) || localName != WalkName || local.method != central.method ||
+    if (!ReadName(localName, local.nameLength) || localName != Walk.WalkName || local.method != central.method ||
         ((local.flags ^ central.flags) & ComparedFlags) != 0)
         return WalkDamaged;
     const bool streamed = (local.flags & FlagDataDescriptor) != 0;
@@ -196,40 +189,40 @@ WalkStep NextEntry() {
         !Agrees(local.compressedSize, central.compressedSize, streamed) ||
         !Agrees(local.uncompressedSize, central.uncompressedSize, streamed))
         return local.compressedSize == 0xFFFFFFFFu ? WalkZip64 : WalkDamaged;
-    if (EntrySizes.size() >= 4u * DirectoryCount) {
-        for (int i = 0; i < 4; ++i) EntrySizes[4u * index + i] = static_cast<char>(central.uncompressedSize >> (8 * i));
+    if (Walk.EntrySizes.size() >= 4u * Walk.DirectoryCount) {
+        for (int i = 0; i < 4; ++i) Walk.EntrySizes[4u * index + i] = static_cast<char>(central.uncompressedSize >> (8 * i));
     }
     local.crc32 = central.crc32;
     local.compressedSize = central.compressedSize;
     local.uncompressedSize = central.uncompressedSize;
-    RemainingInput = static_cast<std::int32_t>(central.compressedSize);
+    ExtractState.RemainingInput = static_cast<std::int32_t>(central.compressedSize);
 
     // The data, and any descriptor behind it, must end in front of the
     // directory (which lies below 2 GiB, so no sum here overflows).
-    const std::uint32_t extraStart = NextLocal + LocalHeaderSize + local.nameLength;
+    const std::uint32_t extraStart = Walk.NextLocal + LocalHeaderSize + local.nameLength;
     const std::uint32_t dataStart = extraStart + local.extraLength;
-    if (dataStart > DirectoryStart || central.compressedSize > DirectoryStart - dataStart) return WalkDamaged;
+    if (dataStart > Walk.DirectoryStart || central.compressedSize > Walk.DirectoryStart - dataStart) return WalkDamaged;
     const std::uint32_t dataEnd = dataStart + central.compressedSize;
     const int descriptor = DescriptorLength(dataEnd, central);
-    if (descriptor < 0 || static_cast<std::uint32_t>(descriptor) > DirectoryStart - dataEnd) return WalkDamaged;
-    NextLocal = dataEnd + static_cast<std::uint32_t>(descriptor);
-    WalkDataStart = dataStart;
-    WalkAttributes = ReadLe32(record + 38);
+    if (descriptor < 0 || static_cast<std::uint32_t>(descriptor) > Walk.DirectoryStart - dataEnd) return WalkDamaged;
+    Walk.NextLocal = dataEnd + static_cast<std::uint32_t>(descriptor);
+    Walk.WalkDataStart = dataStart;
+    Walk.WalkAttributes = ReadLe32(record + 38);
     SeekArchive(static_cast<std::int32_t>(extraStart), SeekFromStart);
     return WalkEntry;
 }
 
 std::uint32_t EntrySize(int index) {
-    if (index < 0 || 4u * static_cast<unsigned>(index) + 4 > EntrySizes.size()) return 0;
-    return ReadLe32(reinterpret_cast<const std::uint8_t*>(EntrySizes.data()) + 4 * index);
+    if (index < 0 || 4u * static_cast<unsigned>(index) + 4 > Walk.EntrySizes.size()) return 0;
+    return ReadLe32(reinterpret_cast<const std::uint8_t*>(Walk.EntrySizes.data()) + 4 * index);
 }
 
 bool VerifyArchive() {
-    ArchiveVerified = false;
-    WalkName.clear();
+    Walk.ArchiveVerified = false;
+    Walk.WalkName.clear();
     WalkStep step = FindDirectory();
     if (step == WalkEntry) {
-        EntrySizes.assign(4u * DirectoryCount, '\0');
+        Walk.EntrySizes.assign(4u * Walk.DirectoryCount, '\0');
         StartWalk();
         do step = NextEntry();
         while (step == WalkEntry);
@@ -238,6 +231,6 @@ bool VerifyArchive() {
         ReportBadArchive(step);
         return false;
     }
-    ArchiveVerified = true;
+    Walk.ArchiveVerified = true;
     return true;
 }

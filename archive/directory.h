@@ -8,20 +8,40 @@
 
 #include "runtime/string.h"
 
-// Set by a successful VerifyArchive: the passes walk only a verified archive.
-extern bool ArchiveVerified;
-// Entries of the archive, as its end record counts them, and the file offset
-// of the first central record.
-extern std::uint16_t DirectoryCount;
-extern std::uint32_t DirectoryStart;
+struct WalkRecord {
+    // Set by a successful VerifyArchive: the passes walk only a verified archive.
+    bool ArchiveVerified;
+    // Entries of the archive, as its end record counts them; the file offsets
+    // of the first central record and of the end record; what the stored
+    // local offsets are counted from (the ZIP's own start, or the file's).
+    std::uint16_t DirectoryCount;
+    std::uint32_t DirectoryStart;
+    std::uint32_t DirectoryEnd;
+    std::uint32_t OffsetBase;
+    // The entries' uncompressed sizes, four bytes each, for the progress
+    // shown during extraction.
+    String EntrySizes;
 
-// Of the entry the last NextEntry read: its name as stored (all its bytes,
-// zero bytes included), its index in the directory, the file position of its
-// first data byte, and the external attributes of its central record.
-extern String WalkName;
-extern std::uint16_t WalkIndex;
-extern std::uint32_t WalkDataStart;
-extern std::uint32_t WalkAttributes;
+    // Of the entry the last NextEntry read: its name as stored (all its
+    // bytes, zero bytes included), its index in the directory, the file
+    // position of its first data byte, and the external attributes of its
+    // central record.
+    String WalkName;
+    std::uint16_t WalkIndex;
+    std::uint32_t WalkDataStart;
+    std::uint32_t WalkAttributes;
+
+    std::uint32_t NextLocal;    // where the next local header must stand
+    std::uint32_t NextCentral;  // the next central record
+    // The local-header signature the walk compares with; set at the start of
+    // every walk so that the image holds no complete copy of the signature
+    // bytes (an SFX would otherwise find its own code as an entry).
+    std::uint32_t LocalHeaderSignature;
+};
+extern WalkRecord Walk;
+
+// Forgets the archive: nothing verified, no walk under way.
+void ResetWalk();
 
 // The uncompressed size of the entry at this place in the directory, as the
 // last verification read it; 0 for a place the directory does not have.
@@ -33,9 +53,9 @@ enum WalkStep { WalkEntry, WalkEnd, WalkDamaged, WalkZip64 };
 // directory.
 void StartWalk();
 // Reads the next entry: its central record and its local header, checked
-// against each other. WalkEntry: CurrentHeader and the Walk values describe
-// it, and the SelfImage stands at its extra field. WalkEnd: every entry has
-// been read and the last one ended where the directory begins.
+// against each other. WalkEntry: ExtractState.CurrentHeader and the walk's
+// values describe it, and the SelfImage stands at its extra field. WalkEnd:
+// every entry has been read and the last one ended where the directory begins.
 WalkStep NextEntry();
 
 // Finds the end record and walks the whole archive once. False: the archive

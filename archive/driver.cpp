@@ -4,75 +4,57 @@
 #include "archive/attributes.h"
 #include "archive/directory.h"
 #include "archive/entry_names.h"
-#include "archive/extract_state.h"
-#include "archive/output_file.h"
+#include "archive/exit_codes.h"
 #include "archive/name_decoding.h"
+#include "archive/output_file.h"
 #include "archive/paths.h"
-#include "archive/progress.h"
 #include "archive/records.h"
 #include "archive/selection.h"
 #include "decode/decode.h"
+#include "decode/extract_state.h"
 #include "runtime/heap.h"
+#include "runtime/messages.h"
 #include "runtime/wide_text.h"
-#include "startup/exit_codes.h"
-#include "startup/options.h"
-#include "startup/startup.h"
-#include "ui/dialogs.h"
 
-bool ExtractSucceeded;
-String CurrentPassword;
+ExtractPassRecord ExtractPass;
+
+void ResetExtractPass() {
+    ExtractPass.ExtractFolder[0] = '\0';
+    ExtractPass.OverwriteExisting = true;
+    ExtractPass.CurrentPassword.clear();
+    ExtractPass.ExtractSucceeded = false;
+    ExtractPass.CancelRequested = false;
+    ExtractPass.Running = false;
+    ExtractPass.FirstFailure.clear();
+    String().swap(ExtractPass.WrittenEntries);
+}
 
 namespace {
 
 constexpr int PasswordPrompts = 3;
 
-bool PassRunning;
-// The first entry of the pass that failed and why, for the final report.
-String FirstFailure;
-
 void NoteFailure(const String& name, const char* reason) {
-    if (!FirstFailure.empty()) return;
-    FirstFailure = name;
-    FirstFailure += ": ";
-    FirstFailure += reason;
+    if (!ExtractPass.FirstFailure.empty()) return;
+    ExtractPass.FirstFailure = name;
+    ExtractPass.FirstFailure += ": ";
+    ExtractPass.FirstFailure += reason;
 }
 
 // Marks a pass as running for as long as it is in scope.
 class PassInProgress {
 public:
-    PassInProgress() { PassRunning = true; }
-    ~PassInProgress() { PassRunning = false; }
+    PassInProgress() { ExtractPass.Running = true; }
+    ~PassInProgress() { ExtractPass.Running = false; }
     PassInProgress(const PassInProgress&) = delete;
     PassInProgress& operator=(const PassInProgress&) = delete;
 };
 
-void ShowMessage(const char* text, UINT icon) { ShowMessageBox(text, MB_OK | icon); }
-
-void ShowMessage(const char* text, const String& path, UINT icon) {
-    ShowNamedMessage(BrowserCaption, text, path.c_str(), icon);
-}
 
 // The message for a path that the platform refused: one it cannot take is
 // reported as too long, not as a fault of the archive or of the disk. (Out
 // of line: three callers, and the image counts every byte.)
 __attribute__((noinline)) const char* RefusalText(const char* text) {
     return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? "Path too long " : text;
-}
-
-// Puts the entry name into the progress field, at most every
-// ProgressInterval (a repaint of the field costs more than writing a small
-// file), and shows the pass's progress, which also lets the waiting window
-// messages through.
-DWORD ProgressShownAt;
-constexpr DWORD ProgressInterval = 100;  // milliseconds
-
-void ShowProgress(HWND dialog, const String& name) {
-    const DWORD now = GetTickCount();
-    if (now - ProgressShownAt >= ProgressInterval) {
-        ProgressShownAt = now;
-        SetItemText(dialog, ProgressFieldId, name.c_str());
-    }
-    ShowPassProgress();
 }
 
 // The output file of one entry. Whatever ends the entry, the file gets the
@@ -83,10 +65,10 @@ public:
     ~EntryOutput() {
         FILETIME local, utc;
         // A DOS date that names no day leaves the file with its current time.
-        if (DosDateTimeToFileTime(EntryDosDate, EntryDosTime, &local) && LocalFileTimeToFileTime(&local, &utc))
-            SetFileTime(OutputHandle, &utc, &utc, &utc);
-        if (!CloseHandle(OutputHandle)) ShowMessage("Cannot close file ", target_, MB_ICONEXCLAMATION);
-        OutputHandle = INVALID_HANDLE_VALUE;
+        if (DosDateTimeToFileTime(ExtractState.EntryDosDate, ExtractState.EntryDosTime, &local) && LocalFileTimeToFileTime(&local, &utc))
+            SetFileTime(ExtractState.OutputHandle, &utc, &utc, &utc);
+        if (!CloseHandle(ExtractState.OutputHandle)) ShowMessage("Cannot close file ", target_.c_str(), MB_ICONEXCLAMATION);
+        ExtractState.OutputHandle = INVALID_HANDLE_VALUE;
         if (discard) DeleteFileW(WidePath(target_));
     }
     bool discard = false;  // removed once closed: the unfinished file of a cancelled pass
@@ -106,20 +88,15 @@ bool FindEntryPassword(const String& name) {
     for (std::uint32_t i = read; i < EncryptionHeaderSize; ++i) bytes[i] = 0;
     for (int i = 0; i < EncryptionHeaderSize; ++i) bytes[EncryptionHeaderSize + i] = bytes[i];
 
-    const std::uint32_t timeAndDate = TimeAndDate(CurrentHeader);
-    if (!CurrentPassword.empty() &&
-        CheckEncryptionHeader(bytes, EncryptionHeaderSize, CurrentHeader.flags, timeAndDate, CurrentHeader.crc32,
-                              CurrentPassword))
+    const std::uint32_t timeAndDate = TimeAndDate(ExtractState.CurrentHeader);
+    const LocalEntryHeader& entry = ExtractState.CurrentHeader;
+    String& password = ExtractPass.CurrentPassword;
+    if (!password.empty() &&
+        CheckEncryptionHeader(bytes, EncryptionHeaderSize, entry.flags, timeAndDate, entry.crc32, password))
         return true;
-    PasswordPrompt.entryName = name.c_str();
-    for (int prompt = 0; prompt < PasswordPrompts && !CancelRequested; ++prompt) {
-        PasswordPrompt.afterWrongPassword = prompt > 0;
-        RunModalDialog("PASSWD", nullptr, PasswordDialogProc);
-        std::uint32_t count = PasswordEntry.count & 0xFFFF;
-        if (count >= sizeof PasswordEntry.text) count = sizeof PasswordEntry.text - 1;
-        CurrentPassword = TextFromBuffer(PasswordEntry.text, static_cast<std::uint16_t>(count));
-        if (CheckEncryptionHeader(bytes, EncryptionHeaderSize, CurrentHeader.flags, timeAndDate, CurrentHeader.crc32,
-                                  CurrentPassword))
+    for (int prompt = 0; prompt < PasswordPrompts && !ExtractPass.CancelRequested; ++prompt) {
+        if (!AskPassword(name, prompt > 0, password)) return false;
+        if (CheckEncryptionHeader(bytes, EncryptionHeaderSize, entry.flags, timeAndDate, entry.crc32, password))
             return true;
     }
     return false;
@@ -135,10 +112,10 @@ EntryOutcome ExtractFolderEntry(HWND list, String& target) {
         CreateFolderChain(target);
         if (!PathExists(target)) {
             target.pop_back();
-            ShowMessage(RefusalText("Error in directory "), target, MB_ICONEXCLAMATION);
+            ShowMessage(RefusalText("Error in directory "), target.c_str(), MB_ICONEXCLAMATION);
             return EntryOutcome::EndWalk;
         }
-        MarkWritten(WalkIndex);
+        MarkWritten(Walk.WalkIndex);
     }
     DeselectCurrent(list);
     return EntryOutcome::Next;
@@ -147,55 +124,55 @@ EntryOutcome ExtractFolderEntry(HWND list, String& target) {
 // Steps of one selected entry in an extract pass, from the target path to the
 // CRC verdict. The SelfImage stands at the entry's data.
 EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
-    String target = FolderText(ExtractFolder);
+    String target = FolderText(ExtractPass.ExtractFolder);
     target += '\\';
     target += name;
     if (name.back() == '/' || name.back() == '\\') return ExtractFolderEntry(list, target);
 
-    switch (CreateOutputFile(target, OverwriteExisting)) {
+    switch (CreateOutputFile(target, ExtractPass.OverwriteExisting)) {
         case OutputFileOutcome::Created: break;
         case OutputFileOutcome::Kept: DeselectCurrent(list); return EntryOutcome::Next;
         case OutputFileOutcome::NoFolder:
-            ShowMessage(RefusalText("Error in directory "), ParentPath(target), MB_ICONEXCLAMATION);
+            ShowMessage(RefusalText("Error in directory "), ParentPath(target).c_str(), MB_ICONEXCLAMATION);
             return EntryOutcome::EndWalk;
         case OutputFileOutcome::Refused:
-            ShowMessage(RefusalText("Cannot open file "), target, MB_ICONEXCLAMATION);
+            ShowMessage(RefusalText("Cannot open file "), target.c_str(), MB_ICONEXCLAMATION);
             NoteFailure(name, "cannot create the file");
             return EntryOutcome::Next;
     }
     EntryOutput output(target);
-    MarkWritten(WalkIndex);
+    MarkWritten(Walk.WalkIndex);
 
-    ShowProgress(dialog, name);
-    RunningCrc = 0xFFFFFFFFu;
-    RemainingInput = static_cast<std::int32_t>(CurrentHeader.compressedSize);
-    if (CurrentHeader.flags & FlagEncrypted) RemainingInput -= EncryptionHeaderSize;
-    RemainingOutput = CurrentHeader.uncompressedSize;
-    EntryIncomplete = false;
-    OutputRefused = false;
-    ShowProgress(dialog, name);
+    ShowEntryProgress(dialog, name);
+    ExtractState.RunningCrc = 0xFFFFFFFFu;
+    ExtractState.RemainingInput = static_cast<std::int32_t>(ExtractState.CurrentHeader.compressedSize);
+    if (ExtractState.CurrentHeader.flags & FlagEncrypted) ExtractState.RemainingInput -= EncryptionHeaderSize;
+    ExtractState.RemainingOutput = ExtractState.CurrentHeader.uncompressedSize;
+    ExtractState.EntryIncomplete = false;
+    ExtractState.OutputRefused = false;
+    ShowEntryProgress(dialog, name);
 
-    if (CurrentHeader.method == MethodStored) CopyStoredEntry();
+    if (ExtractState.CurrentHeader.method == MethodStored) CopyStoredEntry();
     else DecodeDeflateEntry();
 
-    if (CancelRequested && EntryIncomplete) {
+    if (ExtractPass.CancelRequested && ExtractState.EntryIncomplete) {
         // Stopped by the user: the unfinished file goes.
         output.discard = true;
         return EntryOutcome::EndWalk;
     }
-    if (OutputRefused) {
+    if (ExtractState.OutputRefused) {
         NoteFailure(name, "cannot write");
         // A full disk will refuse every later entry too: one message ends the pass.
-        if (OutputError == ERROR_DISK_FULL || OutputError == ERROR_HANDLE_DISK_FULL) {
+        if (ExtractState.OutputError == ERROR_DISK_FULL || ExtractState.OutputError == ERROR_HANDLE_DISK_FULL) {
             String text("Cannot write file ");
             text += target;
             text += "\nThe disk is full.";
-            ShowMessage(text.c_str(), MB_ICONHAND);
+            ShowMessage(text.c_str(), "", MB_ICONHAND);
             return EntryOutcome::EndWalk;
         }
-    } else if (EntryIncomplete || RemainingOutput != 0) {
+    } else if (ExtractState.EntryIncomplete || ExtractState.RemainingOutput != 0) {
         NoteFailure(name, "damaged data");
-    } else if ((RunningCrc ^ 0xFFFFFFFFu) != CurrentHeader.crc32) {
+    } else if ((ExtractState.RunningCrc ^ 0xFFFFFFFFu) != ExtractState.CurrentHeader.crc32) {
         NoteFailure(name, "CRC error");
     } else {
         DeselectCurrent(list);
@@ -205,18 +182,16 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
 
 }  // namespace
 
-bool ExtractionRunning() { return PassRunning; }
-
 void ExtractEntries(HWND dialog, int listId, bool listMode) {
     // One pass at a time: the walk owns the SelfImage's position and ExtractState.
-    if (PassRunning) return;
+    if (ExtractPass.Running) return;
     PassInProgress running;
 
-    ExtractSucceeded = false;
+    ExtractPass.ExtractSucceeded = false;
     bool entryVerdict = false;
-    FirstFailure.clear();
+    ExtractPass.FirstFailure.clear();
     // Nothing is listed or written from an archive that is not whole.
-    if (!ArchiveVerified && !VerifyArchive()) {
+    if (!Walk.ArchiveVerified && !VerifyArchive()) {
         RunExitCode = ExitUnreadable;
         return;
     }
@@ -230,51 +205,51 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
     StartWalk();
     WalkStep step;
     while ((step = NextEntry()) == WalkEntry) {
-        const LocalEntryHeader header = CurrentHeader;
+        const LocalEntryHeader header = ExtractState.CurrentHeader;
         // The extra field behind the name may hold it in UTF-8. A name that
         // does not decode is listed in a readable form and refused below.
         String extra(header.extraLength, '\0');
         if (header.extraLength != 0) ReadSelfImage(&extra[0], header.extraLength);
         bool decoded;
-        const String name = DecodeEntryName(WalkName.data(), static_cast<int>(WalkName.size()), header.flags,
+        const String name = DecodeEntryName(Walk.WalkName.data(), static_cast<int>(Walk.WalkName.size()), header.flags,
                                             extra.data(), static_cast<int>(extra.size()), decoded);
         if (name.c_str()[0] == '\0') {
-            ShowMessage("Invalid filename ", MB_ICONHAND);
+            ShowMessage("Invalid filename ", "", MB_ICONHAND);
             RunExitCode = ExitUnreadable;
             return;
         }
 
         EntryOutcome outcome = EntryOutcome::Next;
         if (listMode) {
-            AddName(list, name, WalkIndex);
-        } else if (rows.IsEntrySelected(WalkIndex)) {
+            AddName(list, name, Walk.WalkIndex);
+        } else if (rows.IsEntrySelected(Walk.WalkIndex)) {
             // Everything that can refuse the entry is checked before a password
             // is asked or a file is touched.
             entryVerdict = true;
             if (!decoded || !IsSafeEntryName(name)) {
-                ShowMessage("Invalid filename ", name, MB_ICONEXCLAMATION);
+                ShowMessage("Invalid filename ", name.c_str(), MB_ICONEXCLAMATION);
                 NoteFailure(name, "invalid name");
             } else if ((header.method != MethodStored && header.method != MethodDeflated) ||
                        (header.flags & FlagStrongEncryption)) {
-                ShowMessage("Unknown compression type ", name, MB_ICONHAND);
+                ShowMessage("Unknown compression type ", name.c_str(), MB_ICONHAND);
                 RunExitCode = ExitFailed;
                 return;
             } else {
                 entryVerdict = !(header.flags & FlagEncrypted) || FindEntryPassword(name);
-                if (!entryVerdict && !CancelRequested) {
-                    ShowMessage("Wrong password, not extracted: ", name, MB_ICONEXCLAMATION);
+                if (!entryVerdict && !ExtractPass.CancelRequested) {
+                    ShowMessage("Wrong password, not extracted: ", name.c_str(), MB_ICONEXCLAMATION);
                     RunExitCode = ExitFailed;
                 }
                 outcome = entryVerdict ? ExtractSelectedEntry(dialog, list, name) : EntryOutcome::EndWalk;
             }
             EntryDone(header.uncompressedSize);
-            if (CancelRequested && outcome == EntryOutcome::Next) outcome = EntryOutcome::EndWalk;
+            if (ExtractPass.CancelRequested && outcome == EntryOutcome::Next) outcome = EntryOutcome::EndWalk;
         }
         if (outcome == EntryOutcome::EndWalk) break;
     }
     if (step == WalkDamaged || step == WalkZip64) {
         // The file changed since it was verified: nothing it says can be trusted.
-        ArchiveVerified = false;
+        Walk.ArchiveVerified = false;
         VerifyArchive();
         return;
     }
@@ -283,24 +258,24 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
 
     if (listMode) {
         if (Count(list) == 0) {
-            ShowMessage("Cannot read archive header", MB_ICONEXCLAMATION);
+            ShowMessage("Cannot read archive header", "", MB_ICONEXCLAMATION);
             RunExitCode = ExitUnreadable;
         }
-    } else if (CancelRequested) {
-        ShowMessage("Extraction cancelled.", MB_ICONEXCLAMATION);
+    } else if (ExtractPass.CancelRequested) {
+        ShowMessage("Extraction cancelled.", "", MB_ICONEXCLAMATION);
         RunExitCode = ExitCancelled;
     } else if (entryVerdict) {
         if (CountSelected(list) == 0) {
-            ShowMessage("All files have been successfully extracted.", MB_ICONINFORMATION);
-            ExtractSucceeded = true;
+            ShowMessage("All files have been successfully extracted.", "", MB_ICONINFORMATION);
+            ExtractPass.ExtractSucceeded = true;
             RunExitCode = ExitCompleted;
         } else {
             String text("Couldn't extract the selected files.");
-            if (!FirstFailure.empty()) {
+            if (!ExtractPass.FirstFailure.empty()) {
                 text += '\n';
-                text += FirstFailure;
+                text += ExtractPass.FirstFailure;
             }
-            ShowMessage(text.c_str(), MB_ICONHAND);
+            ShowMessage(text.c_str(), "", MB_ICONHAND);
             RunExitCode = ExitFailed;
         }
     }

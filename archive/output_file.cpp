@@ -6,7 +6,7 @@
 // folder asked, as the overwrite rule and the folder chain need them.
 #include "archive/output_file.h"
 
-#include "archive/extract_state.h"
+#include "decode/extract_state.h"
 #include "archive/paths.h"
 #include "platform/platform.h"
 #include "runtime/wide_text.h"
@@ -15,9 +15,9 @@ namespace {
 
 // Without overwriting, CREATE_NEW leaves an existing file as it is.
 bool TryCreate(const String& target, bool overwrite) {
-    OutputHandle = CreateFileW(WidePath(target), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+    ExtractState.OutputHandle = CreateFileW(WidePath(target), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                overwrite ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return OutputHandle != INVALID_HANDLE_VALUE;
+    return ExtractState.OutputHandle != INVALID_HANDLE_VALUE;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "runtime/string.h"
 
 enum class OutputFileOutcome {
-    Created,   // OutputHandle is open
+    Created,   // ExtractState.OutputHandle is open
     Kept,      // the file exists and overwriting is off: nothing was opened
     NoFolder,  // a folder of the path is missing and could not be made
     Refused,   // the file could not be created

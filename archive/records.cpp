@@ -1,12 +1,8 @@
 // The ZIP records as read, and the primitives of the front-to-back walk.
 #include "archive/records.h"
 
-#include "archive/extract_state.h"
-#include "platform/platform.h"
-#include "startup/startup.h"
-
-std::int32_t ArchivePosition;  // set by every SeekArchive
-std::uint32_t LocalHeaderSignature;
+#include "archive/directory.h"
+#include "decode/extract_state.h"
 
 void ParseLocalEntryHeader(const std::uint8_t* bytes, LocalEntryHeader& header) {
     header.signature = ReadLe32(bytes + 0);
@@ -25,16 +21,17 @@ void ParseLocalEntryHeader(const std::uint8_t* bytes, LocalEntryHeader& header) 
 bool ReadLocalEntry() {
     std::uint8_t bytes[LocalHeaderSize] = {};  // a short read leaves no old signature behind
     const std::uint32_t read = ReadSelfImage(bytes, LocalHeaderSize);
-    ParseLocalEntryHeader(bytes, CurrentHeader);
+    LocalEntryHeader& header = ExtractState.CurrentHeader;
+    ParseLocalEntryHeader(bytes, header);
     // Only a whole header counts: the fields of a cut record were never read.
     if (read == LocalHeaderSize &&
-        (CurrentHeader.signature == LocalHeaderSignature || CurrentHeader.signature == ZeroedLocalSignature)) {
-        RemainingInput = static_cast<std::int32_t>(CurrentHeader.compressedSize);
-        EntryDosTime = CurrentHeader.modTime;
-        EntryDosDate = CurrentHeader.modDate;
+        (header.signature == Walk.LocalHeaderSignature || header.signature == ZeroedLocalSignature)) {
+        ExtractState.RemainingInput = static_cast<std::int32_t>(header.compressedSize);
+        ExtractState.EntryDosTime = header.modTime;
+        ExtractState.EntryDosDate = header.modDate;
         return true;
     }
     SkipSelfImage(-static_cast<std::int32_t>(read));
-    RemainingInput = 0;
+    ExtractState.RemainingInput = 0;
     return false;
 }

@@ -8,42 +8,39 @@
 #include "runtime/heap.h"
 #include "runtime/wide_text.h"
 
-int CurrentRow;  // set by ResetCurrentRow when a pass starts
+SelectionRecord Selection;
+
+void ResetSelection() {
+    FreeMem(Selection.MemoryRows);
+    Selection = SelectionRecord();
+    Selection.CurrentRow = -1;
+}
 
 // ------------------------------------------------------------ in memory --
 namespace {
 
-enum MemoryRow : std::uint8_t { NoRow, Unselected, Selected };
-
-// One MemoryRow per entry position, for positions below MemoryRowsEnd.
-// It lives as long as the process, as the dialog's list would.
-MemoryRow* MemoryRows;
-int MemoryRowsEnd;
-int MemoryRowsCapacity;
-int MemoryRowCount;
-
 void AddMemoryRow(int entry) {
-    if (entry >= MemoryRowsCapacity) {
-        const int capacity = entry < 2 * MemoryRowsCapacity ? 2 * MemoryRowsCapacity : entry + 256;
+    if (entry >= Selection.MemoryRowsCapacity) {
+        const int capacity = entry < 2 * Selection.MemoryRowsCapacity ? 2 * Selection.MemoryRowsCapacity : entry + 256;
         auto* rows = static_cast<MemoryRow*>(GetMem(static_cast<std::size_t>(capacity)));
-        for (int i = 0; i < MemoryRowsEnd; ++i) rows[i] = MemoryRows[i];
-        FreeMem(MemoryRows);
-        MemoryRows = rows;
-        MemoryRowsCapacity = capacity;
+        for (int i = 0; i < Selection.MemoryRowsEnd; ++i) rows[i] = Selection.MemoryRows[i];
+        FreeMem(Selection.MemoryRows);
+        Selection.MemoryRows = rows;
+        Selection.MemoryRowsCapacity = capacity;
     }
-    while (MemoryRowsEnd <= entry) MemoryRows[MemoryRowsEnd++] = NoRow;
-    if (MemoryRows[entry] == NoRow) ++MemoryRowCount;
-    MemoryRows[entry] = Unselected;
+    while (Selection.MemoryRowsEnd <= entry) Selection.MemoryRows[Selection.MemoryRowsEnd++] = NoRow;
+    if (Selection.MemoryRows[entry] == NoRow) ++Selection.MemoryRowCount;
+    Selection.MemoryRows[entry] = Unselected;
 }
 
 void SetMemoryRows(MemoryRow from, MemoryRow to) {
-    for (int i = 0; i < MemoryRowsEnd; ++i)
-        if (MemoryRows[i] == from) MemoryRows[i] = to;
+    for (int i = 0; i < Selection.MemoryRowsEnd; ++i)
+        if (Selection.MemoryRows[i] == from) Selection.MemoryRows[i] = to;
 }
 
 int CountMemoryRows(MemoryRow kind) {
     int n = 0;
-    for (int i = 0; i < MemoryRowsEnd; ++i) n += MemoryRows[i] == kind ? 1 : 0;
+    for (int i = 0; i < Selection.MemoryRowsEnd; ++i) n += Selection.MemoryRows[i] == kind ? 1 : 0;
     return n;
 }
 
@@ -52,8 +49,8 @@ int CountMemoryRows(MemoryRow kind) {
 // ---------------------------------------------------------- operations --
 void Clear(HWND list) {
     if (list == nullptr) {
-        MemoryRowsEnd = 0;
-        MemoryRowCount = 0;
+        Selection.MemoryRowsEnd = 0;
+        Selection.MemoryRowCount = 0;
         return;
     }
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
@@ -67,7 +64,7 @@ void AddName(HWND list, const String& name, int entry) {
 }
 
 int Count(HWND list) {
-    if (list == nullptr) return MemoryRowCount;
+    if (list == nullptr) return Selection.MemoryRowCount;
     return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
 }
 
@@ -76,14 +73,14 @@ void SelectAll(HWND list) {
     SendMessageW(list, LB_SETSEL, TRUE, -1);
 }
 
-void ResetCurrentRow() { CurrentRow = -1; }
+void ResetCurrentRow() { Selection.CurrentRow = -1; }
 
 void DeselectCurrent(HWND list) {
     if (list == nullptr) {
-        if (CurrentRow >= 0) MemoryRows[CurrentRow] = Unselected;
+        if (Selection.CurrentRow >= 0) Selection.MemoryRows[Selection.CurrentRow] = Unselected;
         return;
     }
-    SendMessageW(list, LB_SETSEL, FALSE, CurrentRow);
+    SendMessageW(list, LB_SETSEL, FALSE, Selection.CurrentRow);
 }
 
 int CountSelected(HWND list) {
@@ -112,19 +109,19 @@ RowsByEntry::~RowsByEntry() { FreeMem(rows_); }
 
 bool RowsByEntry::IsEntrySelected(int entry) {
     if (list_ == nullptr) {
-        const bool hasRow = entry >= 0 && entry < MemoryRowsEnd && MemoryRows[entry] != NoRow;
-        CurrentRow = hasRow ? entry : -1;
-        return hasRow && MemoryRows[entry] == Selected;
+        const bool hasRow = entry >= 0 && entry < Selection.MemoryRowsEnd && Selection.MemoryRows[entry] != NoRow;
+        Selection.CurrentRow = hasRow ? entry : -1;
+        return hasRow && Selection.MemoryRows[entry] == Selected;
     }
-    CurrentRow = entry >= 0 && entry < count_ ? rows_[entry] : -1;
-    return SendMessageW(list_, LB_GETSEL, static_cast<WPARAM>(CurrentRow), 0) > 0;
+    Selection.CurrentRow = entry >= 0 && entry < count_ ? rows_[entry] : -1;
+    return SendMessageW(list_, LB_GETSEL, static_cast<WPARAM>(Selection.CurrentRow), 0) > 0;
 }
 
 std::uint64_t SelectedBytes(HWND list) {
     std::uint64_t bytes = 0;
     if (list == nullptr) {
-        for (int i = 0; i < MemoryRowsEnd; ++i)
-            if (MemoryRows[i] == Selected) bytes += EntrySize(i);
+        for (int i = 0; i < Selection.MemoryRowsEnd; ++i)
+            if (Selection.MemoryRows[i] == Selected) bytes += EntrySize(i);
         return bytes;
     }
     // Each row's item data is its entry's place in the directory.

@@ -15,8 +15,23 @@
 #include "platform/platform.h"
 #include "runtime/string.h"
 
-// The row of the last lookup, shared by every list of the process; -1: none.
-extern int CurrentRow;
+enum MemoryRow : std::uint8_t { NoRow, Unselected, Selected };
+
+struct SelectionRecord {
+    // The row of the last lookup, shared by every list of the process; -1: none.
+    int CurrentRow;
+    // The in-memory list: one MemoryRow per entry position, for positions
+    // below MemoryRowsEnd. It lives as long as the run, as the dialog's list
+    // would.
+    MemoryRow* MemoryRows;
+    int MemoryRowsEnd;
+    int MemoryRowsCapacity;
+    int MemoryRowCount;
+};
+extern SelectionRecord Selection;
+
+// Releases the in-memory list; no row, no lookup.
+void ResetSelection();
 
 void Clear(HWND list);
 // Adds the name of the entry at position `entry` of the walk.

@@ -1,27 +1,26 @@
 // Traditional PKWARE decryption (the ZIP application note's stream cipher)
 // and the password check on an entry's 12-byte encryption header.
-#include "archive/extract_state.h"
-#include "archive/records.h"
 #include "decode/crc.h"
 #include "decode/decode.h"
+#include "decode/extract_state.h"
 
 void UpdateKeys(std::uint8_t plain) {
-    CipherKeys.key0 = CrcByte(plain, CipherKeys.key0);
-    CipherKeys.key1 = (CipherKeys.key1 + (CipherKeys.key0 & 0xFF)) * 134775813u + 1;
-    CipherKeys.key2 = CrcByte(static_cast<std::uint8_t>(CipherKeys.key1 >> 24), CipherKeys.key2);
+    ExtractState.CipherKeys.key0 = CrcByte(plain, ExtractState.CipherKeys.key0);
+    ExtractState.CipherKeys.key1 = (ExtractState.CipherKeys.key1 + (ExtractState.CipherKeys.key0 & 0xFF)) * 134775813u + 1;
+    ExtractState.CipherKeys.key2 = CrcByte(static_cast<std::uint8_t>(ExtractState.CipherKeys.key1 >> 24), ExtractState.CipherKeys.key2);
 }
 
 void InitKeys(const String& password) {
-    CipherKeys.key0 = 0x12345678u;
-    CipherKeys.key1 = 0x23456789u;
-    CipherKeys.key2 = 0x34567890u;
+    ExtractState.CipherKeys.key0 = 0x12345678u;
+    ExtractState.CipherKeys.key1 = 0x23456789u;
+    ExtractState.CipherKeys.key2 = 0x34567890u;
     // The character count is an 8-bit counter: at most 255 characters count.
     const std::size_t count = password.size() < 255 ? password.size() : 255;
     for (std::size_t i = 0; i < count; ++i) UpdateKeys(static_cast<std::uint8_t>(password[i]));
 }
 
 std::uint8_t KeystreamByte() {
-    const std::uint16_t t = static_cast<std::uint16_t>((CipherKeys.key2 & 0xFFFF) | 2);
+    const std::uint16_t t = static_cast<std::uint16_t>((ExtractState.CipherKeys.key2 & 0xFFFF) | 2);
     return static_cast<std::uint8_t>((static_cast<std::uint32_t>(t) * (t ^ 1u)) >> 8);
 }
 

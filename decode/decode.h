@@ -4,6 +4,7 @@
 // RunningCrc, OutputHandle and, for an encrypted entry, the CipherKeys.
 #include <cstdint>
 
+#include "decode/zip_format.h"
 #include "runtime/string.h"
 
 // Method 0: copies RemainingInput bytes, decrypting when the entry is encrypted.
@@ -20,5 +21,3 @@ std::uint8_t DecryptByte(std::uint8_t cipher);
 // read, the decrypted header goes to the first half. True: the password fits.
 bool CheckEncryptionHeader(std::uint8_t* header, int length, std::uint16_t flags, std::uint32_t timeAndDate,
                            std::uint32_t crc32, const String& password);
-
-constexpr int EncryptionHeaderSize = 12;

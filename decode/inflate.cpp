@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "archive/extract_state.h"
 #include "decode/decode.h"
+#include "decode/extract_state.h"
 #include "decode/feed.h"
 #include "runtime/heap.h"
 
@@ -21,10 +21,12 @@ const std::uint8_t CodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 
 const std::uint16_t BitMask[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0x003F, 0x007F, 0x00FF,
                                    0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
 
-std::uint32_t BitBuffer = 0;
-std::uint16_t BitCount = 0;
-
 namespace {
+
+// Bit reader between blocks: the next unread bits, next bit in bit 0. Like
+// every value below, set afresh when an entry's decoding begins.
+std::uint32_t BitBuffer;
+std::uint16_t BitCount;
 
 constexpr unsigned MaxLitLenCodes = 288;
 constexpr unsigned MaxDistanceCodes = 32;
@@ -82,9 +84,9 @@ Reader LoadReader() {
     Reader r;
     r.hold = BitBuffer;
     r.bits = BitCount;
-    r.in = InputBuffer + InputPos;
-    r.inEnd = InputBuffer + InputCount;
-    r.pos = WindowPos;
+    r.in = Feed.InputBuffer + Feed.InputPos;
+    r.inEnd = Feed.InputBuffer + Feed.InputCount;
+    r.pos = Feed.WindowPos;
     return r;
 }
 
@@ -95,9 +97,9 @@ Reader LoadReader() {
 // Reader whose address escapes is kept in memory, and the symbol loop would
 // then load and store its bit buffer on every step.
 void SyncFeed(const std::uint8_t* in) {
-    const std::uint16_t taken = static_cast<std::uint16_t>(in - InputBuffer);
-    RemainingInput -= static_cast<std::int32_t>(taken - InputPos);
-    InputPos = taken;
+    const std::uint16_t taken = static_cast<std::uint16_t>(in - Feed.InputBuffer);
+    ExtractState.RemainingInput -= static_cast<std::int32_t>(taken - Feed.InputPos);
+    Feed.InputPos = taken;
 }
 
 void StoreReader(Reader r) {
@@ -110,7 +112,7 @@ void StoreReader(Reader r) {
     SyncFeed(r.in);
     BitBuffer = static_cast<std::uint32_t>(r.hold & ((BitWord(1) << r.bits) - 1));
     BitCount = static_cast<std::uint16_t>(r.bits);
-    WindowPos = static_cast<std::uint16_t>(r.pos);
+    Feed.WindowPos = static_cast<std::uint16_t>(r.pos);
 }
 
 BitWord LoadWord(const std::uint8_t* p) {
@@ -147,8 +149,8 @@ inline void EnsureBits(Reader& r, unsigned n) {
             next = *r.in++;
         } else {
             next = FetchThroughFeed(r.in);
-            r.in = InputBuffer + InputPos;
-            r.inEnd = InputBuffer + InputCount;
+            r.in = Feed.InputBuffer + Feed.InputPos;
+            r.inEnd = Feed.InputBuffer + Feed.InputCount;
         }
         r.hold |= next << r.bits;
         r.bits += 8;
@@ -182,11 +184,11 @@ inline bool ReadPastEnd(const Reader& r) {
 // Output that is known to be incomplete (a refused write, a stopped pass)
 // ends the decoding: nothing decoded later could make the entry whole.
 void FlushWindowAt(unsigned pos) {
-    WindowPos = static_cast<std::uint16_t>(pos);
+    Feed.WindowPos = static_cast<std::uint16_t>(pos);
     FlushWindow();
     // Output that cannot be written, or is more than the entry declared, ends
     // the entry at once.
-    if (EntryIncomplete) DecodingStopped = true;
+    if (ExtractState.EntryIncomplete) DecodingStopped = true;
 }
 
 inline void FlushAt(Reader& r) {
@@ -198,7 +200,7 @@ inline void FlushAt(Reader& r) {
 // a piece never crosses the window's end, for the destination or the source.
 // Returns the window position behind the copy.
 __attribute__((noinline)) unsigned CopyAcrossWindow(unsigned pos, unsigned distance, unsigned length) {
-    std::uint8_t* window = OutputWindow;
+    std::uint8_t* window = Feed.OutputWindow;
     unsigned src = (pos - distance) & 0xFFFF;
     while (length > 0) {
         src &= WindowSize - 1;
@@ -273,7 +275,7 @@ inline const CodeTableEntry* LookUp(Reader& r, const CodeTableEntry* table, unsi
 int DecodeSymbols(const CodeTableEntry* literalTable, const CodeTableEntry* distanceTable, unsigned literalWidth,
                   unsigned distanceWidth) {
     Reader r = LoadReader();
-    std::uint8_t* const window = OutputWindow;
+    std::uint8_t* const window = Feed.OutputWindow;
     int result = SymbolsFailed;
     for (;;) {
         // Near the end of the data a symbol may have been read from the
@@ -350,14 +352,14 @@ void DecodeStoredBlock() {
                 DecodingStopped = true;
                 break;
             }
-            OutputWindow[r.pos++] = static_cast<std::uint8_t>(r.hold);
+            Feed.OutputWindow[r.pos++] = static_cast<std::uint8_t>(r.hold);
             DropBits(r, 8);
             --length;
         } else if (r.in < r.inEnd) {
             unsigned piece = static_cast<unsigned>(r.inEnd - r.in);
             if (piece > length) piece = length;
             if (piece > WindowSize - r.pos) piece = WindowSize - r.pos;
-            std::memcpy(OutputWindow + r.pos, r.in, piece);
+            std::memcpy(Feed.OutputWindow + r.pos, r.in, piece);
             r.in += piece;
             r.pos += piece;
             length -= piece;
@@ -497,9 +499,9 @@ int DecodeBlock() {
  * ------------------------------------------------------------------------ */
 
 void DecodeDeflateEntry() {
-    InputPos = 0;
-    InputCount = 0;
-    WindowPos = 0;
+    Feed.InputPos = 0;
+    Feed.InputCount = 0;
+    Feed.WindowPos = 0;
     BitCount = 0;
     BitBuffer = 0;
     PastEndBytes = 0;
@@ -509,14 +511,14 @@ void DecodeDeflateEntry() {
     // Cleared, so that a distance reaching back past the entry's first byte
     // never copies memory left from elsewhere.
     std::memset(window.bytes(), 0, WindowSize);
-    InputBuffer = input.bytes();
-    OutputWindow = window.bytes();
+    Feed.InputBuffer = input.bytes();
+    Feed.OutputWindow = window.bytes();
     FixedLiteralTable = nullptr;
     FixedDistanceTable = nullptr;
 
     int last = 0;
     while (last == 0 && !DecodingStopped) last = DecodeBlock();
-    if (WindowPos > 0) FlushWindow();
+    if (Feed.WindowPos > 0) FlushWindow();
 
     FreeCodeTables(FixedLiteralList);
     FreeCodeTables(FixedDistanceList);
@@ -524,7 +526,7 @@ void DecodeDeflateEntry() {
     FixedDistanceTable = nullptr;
     // One-bits past the data that were consumed (not just looked ahead at)
     // mean the stream ended before its final block did.
-    if (DecodingStopped || PastEndBytes * 8 > BitCount) EntryIncomplete = true;
-    InputBuffer = nullptr;
-    OutputWindow = nullptr;
+    if (DecodingStopped || PastEndBytes * 8 > BitCount) ExtractState.EntryIncomplete = true;
+    Feed.InputBuffer = nullptr;
+    Feed.OutputWindow = nullptr;
 }

@@ -15,9 +15,5 @@ extern const std::uint8_t DistanceExtra[30];
 extern const std::uint8_t CodeLengthOrder[19];
 extern const std::uint16_t BitMask[17];
 
-// Bit reader between blocks: the next unread bits, next bit in bit 0.
-extern std::uint32_t BitBuffer;
-extern std::uint16_t BitCount;
-
 // Reads one block; returns its last-block flag.
 int DecodeBlock();

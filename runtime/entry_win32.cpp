@@ -4,7 +4,7 @@
 // runs the main procedure and ends the process.
 #include "platform/platform.h"
 #include "runtime/fatal.h"
-#include "startup/startup.h"
+#include "runtime/process.h"
 
 namespace {
 

@@ -1,15 +1,16 @@
 // Starting the LaunchCommand after a successful extraction.
 #include "startup/launch.h"
 
+#include "archive/driver.h"
+#include "archive/exit_codes.h"
 #include "archive/paths.h"
 #include "platform/platform.h"
+#include "runtime/messages.h"
 #include "runtime/wide_text.h"
-#include "startup/exit_codes.h"
-#include "startup/options.h"
 #include "ui/dialogs.h"
 
 String BuildLaunchText(LaunchTextKind kind) {
-    AddTrailingBackslash(ExtractFolder);
+    AddTrailingBackslash(ExtractPass.ExtractFolder);
     String text = TextFromBuffer(StubOptions.launchCommand, TextLength(StubOptions.launchCommand));
     const String::size_type bar = text.find('|');
     if (bar != String::npos) {
@@ -20,7 +21,7 @@ String BuildLaunchText(LaunchTextKind kind) {
 
     // "##" stands for the folder with its backslash; the inserted text is
     // never searched again, so a folder holding "##" is put in as it is.
-    const String folder(ExtractFolder);
+    const String folder(ExtractPass.ExtractFolder);
     for (String::size_type at = text.find("##"); at != String::npos; at = text.find("##", at + folder.size()))
         text.replace(at, 2, folder);
 
@@ -53,6 +54,6 @@ void RunLaunchCommand() {
     if (reinterpret_cast<UINT_PTR>(
             ShellExecuteW(nullptr, OpenVerb, WideText(program), WideText(parameters), NoFolder, SW_SHOW)) > 32)
         return;
-    ShowNamedMessage(BrowserCaption, "Cannot start program ", program.c_str(), MB_ICONHAND);
+    ShowMessage("Cannot start program ", program.c_str(), MB_ICONHAND);
     RunExitCode = ExitFailed;
 }

@@ -2,13 +2,11 @@
 #include "startup/options.h"
 
 #include "archive/directory.h"
-#include "archive/records.h"
+#include "decode/self_image.h"
 #include "platform/platform.h"
 #include "runtime/wide_text.h"
-#include "startup/startup.h"
-
-StubOptionsRecord StubOptions;
-std::uint32_t ArchiveBase;  // set by ReadOptions
+#include "ui/dialogs.h"
+#include "ui/resource_ids.h"
 
 namespace {
 
@@ -41,15 +39,15 @@ void ReadOptions() {
     StubOptions.description[0] = '\0';
     StubOptions.defaultFolder[0] = '\0';
     StubOptions.launchCommand[0] = '\0';
-    ArchiveBase = StubImageSize;
+    SelfImage.ArchiveBase = StubImageSize;
     // Where the archive begins is decided anew: it has to be verified anew.
-    ArchiveVerified = false;
+    Walk.ArchiveVerified = false;
 
     SeekArchive(static_cast<std::int32_t>(StubImageSize), SeekFromStart);
     char magic[OptionsMagicLength];
     if (ReadSelfImage(magic, OptionsMagicLength) != OptionsMagicLength) return;
     if (magic[0] != '@' || magic[1] != 'K' || magic[2] != 'V') return;
-    ArchiveBase = ArchiveBaseWithOptions;
+    SelfImage.ArchiveBase = ArchiveBaseWithOptions;
 
     std::uint8_t fields[4];  // flags, D, F, L
     ReadOptionBytes(fields, sizeof fields);

@@ -27,11 +27,6 @@ constexpr std::uint8_t OptionOverwriteOn = 0x08;    // bits 3-4 exactly 01: over
 // which ignore the bit, read them).
 constexpr std::uint8_t OptionTextsUtf8 = 0x20;
 
-// The overwrite check box of the main dialog, and the id that names no
-// control (so nothing is checked when the dialog opens).
-constexpr int OverwriteCheckBoxId = 501;
-constexpr int NoOverwriteCheckId = 502;
-
 inline bool FlagsAllowFileList(std::uint8_t flags) { return (flags & OptionAllowFileList) != 0; }
 inline bool FlagsHideOverwriteSwitch(std::uint8_t flags) { return (flags & OptionHideOverwriteSwitch) != 0; }
 inline bool FlagsOverwriteDefault(std::uint8_t flags) { return (flags & OptionOverwriteMask) == OptionOverwriteOn; }

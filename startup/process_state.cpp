@@ -1,17 +1,24 @@
-// Start-up's process-wide state: the module, the SelfImage and the four
-// TextBuffers that live for the whole run.
+// The start of a run: the process-wide records set as at process start, and
+// the four TextBuffers that live for the whole process.
+#include "archive/directory.h"
+#include "archive/driver.h"
+#include "archive/exit_codes.h"
+#include "archive/selection.h"
+#include "decode/crc.h"
+#include "decode/extract_state.h"
+#include "decode/self_image.h"
 #include "runtime/fatal.h"
 #include "runtime/heap.h"
-#include "startup/exit_codes.h"
 #include "startup/options.h"
 #include "startup/startup.h"
+#include "ui/dialogs.h"
+#include "ui/progress.h"
 
-HINSTANCE InstanceHandle;
 // The globals below are set before they are read and start as zero: an
 // initialised one would cost the image a data section of its own.
-HANDLE SelfImageHandle;
 char* browseBuffer;
 unsigned RunExitCode;
+StubOptionsRecord StubOptions;
 
 namespace {
 
@@ -37,4 +44,21 @@ void AllocateTextBuffers() {
     StubOptions.launchCommand = NewTextBuffer();
     StubOptions.description = NewTextBuffer();
     AddExitHandler(ReleaseTextBuffers);
+}
+
+void StartRun(HANDLE selfImage) {
+    ResetSelfImage();
+    ResetWalk();
+    ResetExtractState();
+    ResetExtractPass();
+    ResetSelection();
+    ResetProgress();
+    RunExitCode = ExitCancelled;
+    if (browseBuffer == nullptr) AllocateTextBuffers();
+    if (CrcTable == nullptr) {
+        CrcTable = static_cast<std::uint32_t*>(GetMem(CrcTableAllocation));
+        BuildCrcTable();
+    }
+    SelfImage.Handle = selfImage;
+    ReadOptions();
 }

@@ -2,29 +2,32 @@
 #include "startup/startup.h"
 
 #include "archive/directory.h"
+#include "archive/driver.h"
+#include "archive/exit_codes.h"
 #include "decode/crc.h"
-#include "runtime/fatal.h"
+#include "decode/self_image.h"
 #include "runtime/heap.h"
-#include "runtime/string.h"
+#include "runtime/messages.h"
+#include "runtime/process.h"
 #include "runtime/wide_text.h"
-#include "startup/exit_codes.h"
-#include "startup/options.h"
+#include "startup/launch.h"
 #include "ui/dialogs.h"
-
-
-const char StartupCaption[] = "Kovarin Self-Extracting       ";
 
 namespace {
 
 void ShowStartupFailure(const char* message, const WCHAR* moduleName) {
-    char text[32 + 3 * MAX_PATH + 1];
-    unsigned length = 0;
-    while ((text[length] = message[length]) != '\0') ++length;
-    TextFromWide(moduleName, text + length, static_cast<int>(sizeof text - length));
-    MessageBoxW(nullptr, WideText(text), WideText(StartupCaption), MB_OK | MB_ICONHAND);
+    char name[3 * MAX_PATH + 1];
+    TextFromWide(moduleName, name, sizeof name);
+    ShowMessage(message, name, MB_ICONHAND, StartupCaption);
 }
 
 }  // namespace
+
+INT_PTR RunMainDialog() {
+    const INT_PTR result = RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
+    if (ExtractPass.ExtractSucceeded) RunLaunchCommand();
+    return result;
+}
 
 unsigned int StubMain() {
     AllocateTextBuffers();
@@ -37,28 +40,25 @@ unsigned int StubMain() {
 
     // Read sharing lets other programs read the SFX while it runs, but none
     // can change the archive under the extraction.
-    SelfImageHandle = CreateFileW(moduleName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (SelfImageHandle == INVALID_HANDLE_VALUE) {
+    const HANDLE selfImage = CreateFileW(moduleName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (selfImage == INVALID_HANDLE_VALUE) {
         ShowStartupFailure("Cannot open file ", moduleName);
         return ExitUnreadable;
     }
 
-    CrcTable = static_cast<std::uint32_t*>(GetMem(CrcTableAllocation));
-    BuildCrcTable();
-
-    ReadOptions();
+    StartRun(selfImage);
     // A damaged or unreadable archive is reported before anything is shown or
     // written, and the run ends there.
     RunExitCode = ExitUnreadable;
     if (VerifyArchive()) {
         // Closing the dialog without a pass counts as cancelled.
         RunExitCode = ExitCancelled;
-        RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
+        RunMainDialog();
     }
 
-    if (!CloseHandle(SelfImageHandle)) ShowStartupFailure("Cannot close file ", moduleName);
-    SelfImageHandle = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(SelfImage.Handle)) ShowStartupFailure("Cannot close file ", moduleName);
+    SelfImage.Handle = INVALID_HANDLE_VALUE;
     FreeMem(CrcTable);
     CrcTable = nullptr;
     return RunExitCode;

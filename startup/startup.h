@@ -1,22 +1,21 @@
 #pragma once
-// Process-wide state of the start-up and the program's main procedure.
+// The start of a run and the program's main procedure (StubMain, declared
+// with the process entry in runtime/process.h).
 #include "platform/platform.h"
-
-// A TextBuffer holds one zero-terminated text of at most 260 characters, in
-// UTF-8: at most three bytes for each of the platform's UTF-16 units.
-constexpr unsigned TextBufferSize = 3 * MAX_PATH + 1;
-
-extern HINSTANCE InstanceHandle;
-extern HANDLE SelfImageHandle;
-extern char* browseBuffer;  // TextBuffer: working buffer of the folder browser
-// The caption of start-up failures, the damaged archive among them.
-extern const char StartupCaption[];
 
 // Allocates the TextBuffers (browseBuffer and the three StubOptions texts) and
 // registers their release at process exit.
 void AllocateTextBuffers();
 
-// The main procedure: opens the SelfImage, builds the CRC table, reads the
-// OptionsBlock, runs the main dialog and closes down. Returns the exit code
-// (startup/exit_codes.h).
-unsigned int StubMain();
+// The start of a run: every process-wide record as at process start (no
+// archive verified, no pass, no selection, no progress, the exit code of a
+// run closed without extracting), the TextBuffers and the CRC table made when
+// they are not there yet, and `selfImage` (INVALID_HANDLE_VALUE for none)
+// taken as the SelfImage, with its OptionsBlock read. The stub calls it once;
+// the tools, fuzzers and test fixtures once for each SFX they open.
+void StartRun(HANDLE selfImage);
+
+// Runs the main dialog and, once it is gone, the LaunchCommand when an
+// extraction succeeded: nothing of ours stays on screen over the program it
+// starts. Returns the dialog's result.
+INT_PTR RunMainDialog();

@@ -13,14 +13,14 @@
 
 #include "archive/driver.h"
 #include "archive/selection.h"
-#include "decode/crc.h"
+#include "decode/self_image.h"
 #include "platform/platform.h"
 #include "platform/posix/headless.h"
-#include "runtime/heap.h"
+#include "runtime/process.h"
 #include "runtime/wide_text.h"
-#include "startup/options.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
+#include "ui/resource_ids.h"
 
 namespace {
 
@@ -73,19 +73,17 @@ int main(int argc, char** argv) {
         },
         true);
 
-    AllocateTextBuffers();
-    SelfImageHandle =
+    const HANDLE selfImage =
         CreateFileA(sfxPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (SelfImageHandle == INVALID_HANDLE_VALUE) {
+    if (selfImage == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "sfx-extract: cannot open %s\n", sfxPath);
         return 1;
     }
-    CrcTable = static_cast<std::uint32_t*>(GetMem(CrcTableAllocation));
-    BuildCrcTable();
-    ReadOptions();
+    StartRun(selfImage);
 
-    std::strcpy(ExtractFolder, target.c_str());
-    OverwriteExisting = overwrite == -1 ? StubOptions.overwriteCheckId != NoOverwriteCheckId : overwrite == 1;
+    std::strcpy(ExtractPass.ExtractFolder, target.c_str());
+    ExtractPass.OverwriteExisting =
+        overwrite == -1 ? StubOptions.overwriteCheckId != NoOverwriteCheckId : overwrite == 1;
 
     // A window-less stand-in for the main dialog: its field 55, and its
     // SelectionList, which lives in memory.
@@ -93,10 +91,9 @@ int main(int argc, char** argv) {
     ExtractEntries(dialog, MainListId, true);
     SelectAll(GetDlgItem(dialog, MainListId));
     ExtractEntries(dialog, MainListId, false);
-    const bool succeeded = ExtractSucceeded;
+    const bool succeeded = ExtractPass.ExtractSucceeded;
 
     DestroyWindow(dialog);
-    CloseHandle(SelfImageHandle);
-    FreeMem(CrcTable);
+    CloseHandle(SelfImage.Handle);
     return succeeded ? 0 : 1;
 }

@@ -3,11 +3,12 @@
 
 #include "archive/driver.h"
 #include "archive/paths.h"
-#include "archive/progress.h"
+#include "runtime/messages.h"
+#include "runtime/process.h"
 #include "runtime/string.h"
 #include "runtime/wide_text.h"
-#include "startup/startup.h"
 #include "ui/dialogs.h"
+#include "ui/progress.h"
 #include "ui/resource_ids.h"
 
 INT_PTR RunModalDialog(LPCSTR templateName, HWND owner, DLGPROC dialogProc) {
@@ -47,39 +48,24 @@ void RunGuardedPass(HWND dialog, int listId, bool listMode, const int* commandId
     if (focus != nullptr && IsWindow(focus)) SetFocus(focus);
 }
 
-const char BrowserCaption[] = "Kovarin Browser";
-
-void ShowMessageBox(const char* text, UINT type) {
-    MessageBoxW(nullptr, WideText(text), WideText(BrowserCaption), type);
-}
-
 void SetItemText(HWND dialog, int id, const char* text) { SetDlgItemTextW(dialog, id, WideText(text)); }
 
 bool IgnoredDuringPass(WPARAM wParam) {
     // Commands that arrive while a pass runs (let through by the driver, or
     // sent while the password prompt is up) would start a second pass; only
     // Cancel (the button, Escape, the close box) acts, and asks the pass to stop.
-    if (!ExtractionRunning()) return false;
-    if (LOWORD(wParam) == IDCANCEL) CancelRequested = true;
+    if (!ExtractPass.Running) return false;
+    if (LOWORD(wParam) == IDCANCEL) ExtractPass.CancelRequested = true;
     return true;
-}
-
-void ShowNamedMessage(const char* caption, const char* text, const char* name, UINT icon) {
-    const std::size_t textLength = std::strlen(text);
-    const std::size_t nameLength = std::strlen(name);
-    HeapBlock message(textLength + nameLength + 1);
-    std::memcpy(message.text(), text, textLength);
-    std::memcpy(message.text() + textLength, name, nameLength + 1);
-    MessageBoxW(nullptr, WideText(message.text()), WideText(caption), MB_OK | icon);
 }
 
 bool TakeFolder(const char* text) {
     // The limit counts the field's characters; the buffer holds any such text.
     if (WideText(text).length() > MaxExtractFolderText) {
-        ShowNamedMessage(BrowserCaption, "Folder path too long ", text, MB_ICONEXCLAMATION);
+        ShowMessage("Folder path too long ", text, MB_ICONEXCLAMATION);
         return false;
     }
-    for (unsigned i = 0; (ExtractFolder[i] = text[i]) != '\0'; ++i) {
+    for (unsigned i = 0; (ExtractPass.ExtractFolder[i] = text[i]) != '\0'; ++i) {
     }
     return true;
 }
@@ -90,7 +76,7 @@ bool TakeCurrentFolder() {
     WCHAR folder[MAX_PATH + 1];
     const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, folder);
     if (length > MAX_PATH) {
-        ShowNamedMessage(BrowserCaption, "Folder path too long ", "", MB_ICONEXCLAMATION);
+        ShowMessage("Folder path too long ", "", MB_ICONEXCLAMATION);
         return false;
     }
     if (length == 0) folder[0] = 0;

@@ -1,44 +1,41 @@
 #pragma once
-// The three dialogs and the window operations they share.
+// The three dialogs, the options they show, and the window operations they share.
 #include <cstdint>
 
 #include "platform/platform.h"
 
-// The target folder: at most 255 characters (UTF-16 units, as the folder
-// field counts them), in UTF-8 at most three bytes each. Two spare bytes let
-// a text of full length gain a trailing backslash without overrunning it.
-constexpr unsigned ExtractFolderLimit = 256;  // the length given to the window calls
-constexpr unsigned MaxExtractFolderText = ExtractFolderLimit - 1;
-constexpr unsigned ExtractFolderSize = 3 * MaxExtractFolderText + 3;
-extern char ExtractFolder[ExtractFolderSize];
-extern bool OverwriteExisting;
+// A TextBuffer holds one zero-terminated text of at most 260 characters, in
+// UTF-8: at most three bytes for each of the platform's UTF-16 units.
+constexpr unsigned TextBufferSize = 3 * MAX_PATH + 1;
 
-struct PasswordEntryRecord {
-    char text[80];
-    std::uint32_t count;
+// StubOptions: the settings the packager wrote into the OptionsBlock, or
+// their defaults; read once at start-up (startup/options.cpp).
+struct StubOptionsRecord {
+    bool allowFileList;
+    bool hideOverwriteSwitch;
+    std::int32_t overwriteCheckId;
+    bool overwriteDefault;
+    bool hasDescription;
+    char* description;        // TextBuffer
+    bool hasDefaultFolder;
+    char* defaultFolder;      // TextBuffer
+    bool hasLaunchCommand;
+    char* launchCommand;      // TextBuffer
 };
-extern PasswordEntryRecord PasswordEntry;
-
-// What the password prompt tells the user, set by the driver before each
-// prompt: the entry it is for, and whether the password typed last was wrong.
-struct PasswordPromptRecord {
-    const char* entryName;
-    bool afterWrongPassword;
-};
-extern PasswordPromptRecord PasswordPrompt;
+extern StubOptionsRecord StubOptions;
+// TextBuffer: the folder browser's working buffer. The four TextBuffers are
+// allocated at start-up and live for the whole process.
+extern char* browseBuffer;
 
 INT_PTR RunModalDialog(LPCSTR templateName, HWND owner, DLGPROC dialogProc);
 void CentreOnScreen(HWND window);
 
+// Each dialog ends with 1 when an extraction succeeded (the main dialog with
+// 3 when its file list's did), 2 when the user left it.
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK FileListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ------------------------------------------- shared by the dialog procedures --
-// The caption of the dialog and of every message during listing and extraction.
-extern const char BrowserCaption[];
-// A message box with no owner window, that caption and a UTF-8 text.
-void ShowMessageBox(const char* text, UINT type);
 // Puts a UTF-8 text into a control of the dialog.
 void SetItemText(HWND dialog, int id, const char* text);
 
@@ -52,13 +49,9 @@ void RunGuardedPass(HWND dialog, int listId, bool listMode, const int* commandId
 // ignores it. Cancel among them asks the pass to stop (CancelRequested).
 bool IgnoredDuringPass(WPARAM wParam);
 
-// A message box with no owner and an OK button: a fixed text that ends in a
-// blank, followed directly by the name of the file or folder concerned.
-void ShowNamedMessage(const char* caption, const char* text, const char* name, UINT icon);
-
-// Puts a folder text into ExtractFolder. One longer than the buffer holds is
-// refused with a message and leaves ExtractFolder as it was: a cut path would
-// name another folder.
+// Puts a folder text into the ExtractFolder. One longer than the buffer holds
+// is refused with a message and leaves the ExtractFolder as it was: a cut path
+// would name another folder.
 bool TakeFolder(const char* text);
-// The current folder into ExtractFolder, refused as TakeFolder refuses.
+// The current folder into the ExtractFolder, refused as TakeFolder refuses.
 bool TakeCurrentFolder();

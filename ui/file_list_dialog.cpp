@@ -1,10 +1,7 @@
 // The file list dialog: every entry listed and selected; the user deselects
 // what is not wanted and extracts the rest.
 #include "archive/driver.h"
-#include "archive/progress.h"
 #include "archive/selection.h"
-#include "startup/launch.h"
-#include "startup/options.h"
 #include "ui/dialogs.h"
 #include "ui/resource_ids.h"
 
@@ -32,12 +29,12 @@ void Initialise(HWND dialog) {
 
 void Extract(HWND dialog) {
     // The main dialog stored its field's folder when it opened this dialog.
-    if (ExtractFolder[0] == '\0' && !TakeCurrentFolder()) return;
+    if (ExtractPass.ExtractFolder[0] == '\0' && !TakeCurrentFolder()) return;
     RunPass(dialog, MainListId, false);
-    if (ExtractSucceeded) {
-        RunLaunchCommand();
+    // Start-up runs the command once the dialogs are gone.
+    if (ExtractPass.ExtractSucceeded) {
         EndDialog(dialog, 1);
-    } else if (CancelRequested) {
+    } else if (ExtractPass.CancelRequested) {
         EndDialog(dialog, 2);
     }
 }

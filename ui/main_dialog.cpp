@@ -2,17 +2,12 @@
 // list and the folder browser.
 #include "archive/driver.h"
 #include "archive/paths.h"
-#include "archive/progress.h"
 #include "archive/selection.h"
+#include "runtime/messages.h"
+#include "runtime/process.h"
 #include "runtime/wide_text.h"
-#include "startup/launch.h"
-#include "startup/options.h"
-#include "startup/startup.h"
 #include "ui/dialogs.h"
 #include "ui/resource_ids.h"
-
-char ExtractFolder[ExtractFolderSize];
-bool OverwriteExisting;
 
 namespace {
 
@@ -22,14 +17,11 @@ const char BrowseInstruction[] = "Choose the folder to extract to.";
 const int MainCommandIds[] = {ExtractButtonId, FileListButtonId, BrowseButtonId, OverwriteCheckBoxId};
 constexpr int MainCommandCount = sizeof MainCommandIds / sizeof MainCommandIds[0];
 
-// Zero at process start, as the browser expects of the fields not set below.
-BROWSEINFOW BrowseRequest;
-
 void RunPass(HWND dialog, int listId, bool listMode) {
     RunGuardedPass(dialog, listId, listMode, MainCommandIds, MainCommandCount);
 }
 
-void ShowFolder(HWND dialog) { SetItemText(dialog, FolderFieldId, ExtractFolder); }
+void ShowFolder(HWND dialog) { SetItemText(dialog, FolderFieldId, ExtractPass.ExtractFolder); }
 
 // The field holds at most 255 characters (its limit), so nothing is cut here,
 // and their UTF-8 fits ExtractFolder.
@@ -37,7 +29,7 @@ void ReadFolderField(HWND dialog) {
     WCHAR folder[ExtractFolderLimit];
     const UINT length = GetDlgItemTextW(dialog, FolderFieldId, folder, ExtractFolderLimit);
     folder[length] = 0;
-    TextFromWide(folder, ExtractFolder, ExtractFolderSize);
+    TextFromWide(folder, ExtractPass.ExtractFolder, ExtractFolderSize);
 }
 
 void Initialise(HWND dialog) {
@@ -50,7 +42,7 @@ void Initialise(HWND dialog) {
     }
 
     // A default folder too long to hold is refused; the current folder stands in.
-    ExtractFolder[0] = '\0';
+    ExtractPass.ExtractFolder[0] = '\0';
     if (!StubOptions.hasDefaultFolder || !TakeFolder(StubOptions.defaultFolder)) TakeCurrentFolder();
     SendDlgItemMessageW(dialog, FolderFieldId, EM_LIMITTEXT, MaxExtractFolderText, 0);
     ShowFolder(dialog);
@@ -58,7 +50,7 @@ void Initialise(HWND dialog) {
 
     // 502 names no control, so with it nothing is checked.
     SendDlgItemMessageW(dialog, StubOptions.overwriteCheckId, BM_SETCHECK, BST_CHECKED, 0);
-    OverwriteExisting = StubOptions.overwriteCheckId != NoOverwriteCheckId;
+    ExtractPass.OverwriteExisting = StubOptions.overwriteCheckId != NoOverwriteCheckId;
     if (StubOptions.hideOverwriteSwitch) DestroyWindow(GetDlgItem(dialog, OverwriteCheckBoxId));
 
     SetWindowTextA(dialog, BrowserCaption);
@@ -66,7 +58,7 @@ void Initialise(HWND dialog) {
     CentreOnScreen(dialog);
 
     ReadFolderField(dialog);
-    StripTrailingBackslash(ExtractFolder);
+    StripTrailingBackslash(ExtractPass.ExtractFolder);
     RunPass(dialog, MainListId, true);
     // A second walk into a list that nothing reads, as the file list would show it.
     if (!StubOptions.allowFileList) RunPass(dialog, SecondListId, true);
@@ -77,8 +69,8 @@ void Initialise(HWND dialog) {
 // shows. False when that folder cannot be taken.
 bool TakeFolderField(HWND dialog) {
     ReadFolderField(dialog);
-    StripTrailingBackslash(ExtractFolder);
-    if (ExtractFolder[0] != '\0') return true;
+    StripTrailingBackslash(ExtractPass.ExtractFolder);
+    if (ExtractPass.ExtractFolder[0] != '\0') return true;
     if (!TakeCurrentFolder()) return false;
     ShowFolder(dialog);
     return true;
@@ -88,10 +80,10 @@ void Extract(HWND dialog) {
     SelectAll(GetDlgItem(dialog, MainListId));
     if (!TakeFolderField(dialog)) return;
     RunPass(dialog, MainListId, false);
-    if (ExtractSucceeded) {
-        RunLaunchCommand();
+    // Start-up runs the command once the dialog is gone.
+    if (ExtractPass.ExtractSucceeded) {
         EndDialog(dialog, 1);
-    } else if (CancelRequested) {
+    } else if (ExtractPass.CancelRequested) {
         EndDialog(dialog, 2);
     }
 }
@@ -105,7 +97,7 @@ void OpenFileList(HWND dialog) {
 void ToggleOverwrite(HWND dialog) {
     const bool on = !StubOptions.overwriteDefault;
     SendDlgItemMessageW(dialog, OverwriteCheckBoxId, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-    OverwriteExisting = on;
+    ExtractPass.OverwriteExisting = on;
     StubOptions.overwriteDefault = on;
 }
 
@@ -119,13 +111,13 @@ int CALLBACK BrowserOpened(HWND browser, UINT message, LPARAM, LPARAM folder) {
 void Browse(HWND dialog) {
     ReadFolderField(dialog);
     // The browser's buffer starts with the folder, so a failed conversion leaves that.
-    for (unsigned i = 0; i < ExtractFolderSize; ++i) browseBuffer[i] = ExtractFolder[i];
+    for (unsigned i = 0; i < ExtractFolderSize; ++i) browseBuffer[i] = ExtractPass.ExtractFolder[i];
     // It opens at the folder in the field, or at the nearest one above it
     // that exists (a folder not made yet, a typing error further down): each
     // step drops the last component and keeps the separator before it.
     char start[ExtractFolderSize];
-    unsigned n = TextLength(ExtractFolder);
-    for (unsigned i = 0; i <= n; ++i) start[i] = ExtractFolder[i];
+    unsigned n = TextLength(ExtractPass.ExtractFolder);
+    for (unsigned i = 0; i <= n; ++i) start[i] = ExtractPass.ExtractFolder[i];
     while (n > 0 && !FolderExists(start)) {
         --n;
         while (n > 0 && start[n - 1] != '\\' && start[n - 1] != '/') --n;
@@ -134,12 +126,13 @@ void Browse(HWND dialog) {
     const HMODULE shell = LoadLibraryA("SHELL32.DLL");
     const WideText title(BrowseInstruction);
     const WideText startWide(start);
-    BrowseRequest.hwndOwner = dialog;
-    BrowseRequest.lpszTitle = title;
-    BrowseRequest.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
-    BrowseRequest.lpfn = BrowserOpened;
-    BrowseRequest.lParam = startWide.AsParam();
-    const LPITEMIDLIST chosen = SHBrowseForFolderW(&BrowseRequest);
+    BROWSEINFOW request = {};  // the fields not set below stay zero, as the browser expects
+    request.hwndOwner = dialog;
+    request.lpszTitle = title;
+    request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
+    request.lpfn = BrowserOpened;
+    request.lParam = startWide.AsParam();
+    const LPITEMIDLIST chosen = SHBrowseForFolderW(&request);
     if (chosen != nullptr) {
         WCHAR path[MAX_PATH];
         if (SHGetPathFromIDListW(chosen, path)) TextFromWide(path, browseBuffer, TextBufferSize);

@@ -1,18 +1,27 @@
-// The password prompt: one line of text, OK the only way out.
+// The password prompt: one line of text for the entry it names.
+#include "archive/driver.h"
+#include "archive/paths.h"
 #include "ui/dialogs.h"
 #include "ui/resource_ids.h"
 
-PasswordEntryRecord PasswordEntry;
-PasswordPromptRecord PasswordPrompt;
+namespace {
+
+// What the prompt shows, and what the user typed: the text in the ANSI code
+// page, as traditional encryption works on the password's bytes.
+struct PasswordPromptRecord {
+    const char* entryName;  // UTF-8
+    bool afterWrongPassword;
+    char text[80];
+    UINT count;
+};
+PasswordPromptRecord PasswordEntry;
 
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         CentreOnScreen(dialog);
         // Which file needs the password, and whether the last one was wrong.
-        if (PasswordPrompt.entryName != nullptr)
-            SetDlgItemTextA(dialog, PasswordEntryNameId, PasswordPrompt.entryName);
-        if (PasswordPrompt.afterWrongPassword)
-            SetDlgItemTextA(dialog, WrongPasswordNoteId, "Wrong password, try again.");
+        SetItemText(dialog, PasswordEntryNameId, PasswordEntry.entryName);
+        if (PasswordEntry.afterWrongPassword) SetItemText(dialog, WrongPasswordNoteId, "Wrong password, try again.");
         // Typing stops where the password would be cut.
         SendDlgItemMessageW(dialog, PasswordFieldId, EM_LIMITTEXT, sizeof PasswordEntry.text - 1, 0);
         SetFocus(GetDlgItem(dialog, PasswordFieldId));
@@ -20,12 +29,21 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     // IDCANCEL (the Escape key) is ignored: the prompt cannot be cancelled.
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-        // Read in the ANSI code page, as ever: traditional encryption works on
-        // the password's bytes.
-        const UINT count = GetDlgItemTextA(dialog, PasswordFieldId, PasswordEntry.text, sizeof PasswordEntry.text);
-        PasswordEntry.count = count;
-        PasswordEntry.text[count] = '\0';
+        PasswordEntry.count = GetDlgItemTextA(dialog, PasswordFieldId, PasswordEntry.text, sizeof PasswordEntry.text);
         EndDialog(dialog, 1);
     }
     return FALSE;
+}
+
+}  // namespace
+
+bool AskPassword(const String& entryName, bool afterWrongPassword, String& password) {
+    PasswordEntry.entryName = entryName.c_str();
+    PasswordEntry.afterWrongPassword = afterWrongPassword;
+    PasswordEntry.count = 0;
+    RunModalDialog("PASSWD", nullptr, PasswordDialogProc);
+    UINT count = PasswordEntry.count;
+    if (count >= sizeof PasswordEntry.text) count = sizeof PasswordEntry.text - 1;
+    password = TextFromBuffer(PasswordEntry.text, static_cast<std::uint16_t>(count));
+    return true;
 }

@@ -680,6 +680,8 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 
 LRESULT DispatchMessageW(const MSG* msg) { return DispatchMessageA(msg); }
 
+BOOL IsDialogMessageW(HWND dialog, LPMSG msg) { return IsDialogMessageA(dialog, msg); }
+
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window != nullptr && !AsWindow(window)) return FALSE;
     Headless().posted.push_back(HeadlessState::Posted{window, message, wParam, lParam});

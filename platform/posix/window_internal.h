@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/selection_rows.h"
+#include "platform/posix/selection_rows.h"
 #include "platform/posix/headless.h"
 #include "platform/posix/windows.h"
 

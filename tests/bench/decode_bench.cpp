@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/extract_state.h"
+#include "decode/extract_state.h"
 #include "decode/crc.h"
 #include "decode/decode.h"
+#include "decode/self_image.h"
 #include "platform/platform.h"
 #include "startup/startup.h"
 #include "support/zip_builder.h"
@@ -96,21 +97,21 @@ const Sample& GetSample(bool text) {
 void StubDecode(benchmark::State& state, bool text) {
     const Sample& s = GetSample(text);
     for (auto _ : state) {
-        SelfImageHandle = CreateFileA(s.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-        ForgetSelfImageReads();
-        OutputHandle = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+        StartRun(CreateFileA(s.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        SeekArchive(0, SeekFromStart);
+        ExtractState.OutputHandle = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        CurrentHeader = LocalEntryHeader{};
-        RemainingInput = static_cast<std::int32_t>(s.compressedSize);
-        RunningCrc = 0xFFFFFFFFu;
-        EntryIncomplete = false;
-        RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
-        OutputRefused = false;
+        ExtractState.CurrentHeader = LocalEntryHeader{};
+        ExtractState.RemainingInput = static_cast<std::int32_t>(s.compressedSize);
+        ExtractState.RunningCrc = 0xFFFFFFFFu;
+        ExtractState.EntryIncomplete = false;
+        ExtractState.RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
+        ExtractState.OutputRefused = false;
         DecodeDeflateEntry();
-        CloseHandle(OutputHandle);
-        CloseHandle(SelfImageHandle);
-        if ((RunningCrc ^ 0xFFFFFFFFu) != s.crc || EntryIncomplete) state.SkipWithError("wrong output");
+        CloseHandle(ExtractState.OutputHandle);
+        CloseHandle(SelfImage.Handle);
+        if ((ExtractState.RunningCrc ^ 0xFFFFFFFFu) != s.crc || ExtractState.EntryIncomplete) state.SkipWithError("wrong output");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.plainSize));
 }

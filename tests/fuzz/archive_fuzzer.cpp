@@ -25,7 +25,9 @@
 #include "runtime/heap.h"
 #include "startup/options.h"
 #include "startup/startup.h"
+#include "runtime/process.h"
 #include "ui/dialogs.h"
+#include "ui/resource_ids.h"
 
 namespace {
 
@@ -142,21 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     headless::Reset();
     headless::WhenDialogOpens("PASSWD", [](HWND d) { headless::Type(d, 101, "pw"); headless::PressEnter(d); }, true);
-    CurrentPassword.clear();
-    SelfImageHandle = CreateFileA(SelfImagePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    ForgetSelfImageReads();
-    ReadOptions();
-    std::strcpy(ExtractFolder, OutputDir.c_str());
-    OverwriteExisting = true;
+    StartRun(CreateFileA(SelfImagePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::strcpy(ExtractPass.ExtractFolder, OutputDir.c_str());
+    ExtractPass.OverwriteExisting = true;
     const HWND dialog = CreateDialogParamA(InstanceHandle, "MAINDIALOG", nullptr, nullptr, 0);
     ExtractEntries(dialog, MainListId, true);
     SelectAll(GetDlgItem(dialog, MainListId));
     ExtractEntries(dialog, MainListId, false);
-    if (ExtractSucceeded) CheckFilesMatchTheArchive(OutputDir, "", DeclaredFiles(data, size));
+    if (ExtractPass.ExtractSucceeded) CheckFilesMatchTheArchive(OutputDir, "", DeclaredFiles(data, size));
     DestroyWindow(dialog);
-    CloseHandle(SelfImageHandle);
-    SelfImageHandle = INVALID_HANDLE_VALUE;
+    CloseHandle(SelfImage.Handle);
+    SelfImage.Handle = INVALID_HANDLE_VALUE;
     CheckRootHoldsOnlyOurFiles();
     return 0;
 }

@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/extract_state.h"
+#include "decode/extract_state.h"
 #include "decode/crc.h"
 #include "decode/decode.h"
+#include "decode/self_image.h"
 #include "platform/platform.h"
 #include "startup/startup.h"
 
@@ -82,30 +83,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(next, 1, sizeof(next), image);
     std::fclose(image);
 
-    SelfImageHandle = CreateFileA(ImagePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    ForgetSelfImageReads();
-    OutputHandle = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+    // A run over a file that is only the entry's data, read from its start.
+    StartRun(CreateFileA(ImagePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    SeekArchive(0, SeekFromStart);
+    ExtractState.OutputHandle = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    CurrentHeader = LocalEntryHeader{};
-    CurrentHeader.flags = encrypted ? 0x0001 : 0;
-    CurrentHeader.method = stored ? 0 : 8;
+    ExtractState.CurrentHeader = LocalEntryHeader{};
+    ExtractState.CurrentHeader.flags = encrypted ? 0x0001 : 0;
+    ExtractState.CurrentHeader.method = stored ? 0 : 8;
     if (encrypted) InitKeys(String("fuzz"));
-    RemainingInput = static_cast<std::int32_t>(bodySize);
-    RunningCrc = 0xFFFFFFFFu;
-    EntryIncomplete = false;
-    RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
-    OutputRefused = false;
+    ExtractState.RemainingInput = static_cast<std::int32_t>(bodySize);
+    ExtractState.RunningCrc = 0xFFFFFFFFu;
+    ExtractState.EntryIncomplete = false;
+    ExtractState.RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
+    ExtractState.OutputRefused = false;
     if (stored) {
         CopyStoredEntry();
     } else {
         DecodeDeflateEntry();
     }
     const std::uint32_t position = SelfImagePosition();
-    CloseHandle(OutputHandle);
-    CloseHandle(SelfImageHandle);
-    OutputHandle = INVALID_HANDLE_VALUE;
-    SelfImageHandle = INVALID_HANDLE_VALUE;
+    CloseHandle(ExtractState.OutputHandle);
+    CloseHandle(SelfImage.Handle);
+    ExtractState.OutputHandle = INVALID_HANDLE_VALUE;
+    SelfImage.Handle = INVALID_HANDLE_VALUE;
 
     if (position > bodySize) {
         std::fprintf(stderr, "read %u bytes of a %zu-byte entry\n", position, bodySize);
@@ -113,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint32_t zlibCrc = 0;
     if (!encrypted && !stored && InflateWithZlib(body, bodySize, zlibCrc)) {
-        if (EntryIncomplete || (RunningCrc ^ 0xFFFFFFFFu) != zlibCrc) {
+        if (ExtractState.EntryIncomplete || (ExtractState.RunningCrc ^ 0xFFFFFFFFu) != zlibCrc) {
             std::fprintf(stderr, "zlib accepts the stream: CRC %08X, ours %08X, incomplete %d\n", zlibCrc,
-                         RunningCrc ^ 0xFFFFFFFFu, EntryIncomplete);
+                         ExtractState.RunningCrc ^ 0xFFFFFFFFu, ExtractState.EntryIncomplete);
             std::abort();
         }
     }

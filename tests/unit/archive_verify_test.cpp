@@ -218,7 +218,7 @@ TEST_F(ArchiveVerification, ASignedProgramKeepsWorking) {
     OpenedSelfImage self(scratch_ / "signed.exe");
     ReadOptions();
     EXPECT_TRUE(VerifyArchive());
-    EXPECT_EQ(DirectoryCount, 3u);
+    EXPECT_EQ(Walk.DirectoryCount, 3u);
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/extract_state.h"
+#include "decode/extract_state.h"
 #include "decode/decode.h"
 #include "support/decode_harness.h"
 #include "support/fixtures.h"
@@ -131,13 +131,13 @@ TEST(PasswordCheck, SecondAttemptOnTheSameBufferMatchesAFirstAttempt) {
     RealHeader second = first;
     const String right("Kovarin-42");
     ASSERT_TRUE(CheckEncryptionHeader(first.bytes, 12, 0x0009, first.timeAndDate, 0, right));
-    const CipherKeyState direct = CipherKeys;
+    const CipherKeyState direct = ExtractState.CipherKeys;
 
     CheckEncryptionHeader(second.bytes, 12, 0x0009, second.timeAndDate, 0, String("wrong one"));
     ASSERT_TRUE(CheckEncryptionHeader(second.bytes, 12, 0x0009, second.timeAndDate, 0, right));
-    EXPECT_EQ(CipherKeys.key0, direct.key0);
-    EXPECT_EQ(CipherKeys.key1, direct.key1);
-    EXPECT_EQ(CipherKeys.key2, direct.key2);
+    EXPECT_EQ(ExtractState.CipherKeys.key0, direct.key0);
+    EXPECT_EQ(ExtractState.CipherKeys.key1, direct.key1);
+    EXPECT_EQ(ExtractState.CipherKeys.key2, direct.key2);
     EXPECT_EQ(0, std::memcmp(first.bytes, second.bytes, 24)) << "the cipher copy must stay untouched";
 }
 
@@ -145,11 +145,11 @@ TEST(PasswordCheck, EmptyPasswordFailsWithoutTouchingKeysOrBuffer) {
     UseCrcTable();
     RealHeader h = ReadInfoZipHeader();
     const RealHeader before = h;
-    CipherKeys = {1, 2, 3};
+    ExtractState.CipherKeys = {1, 2, 3};
     EXPECT_FALSE(CheckEncryptionHeader(h.bytes, 12, 0x0009, h.timeAndDate, 0, String()));
-    EXPECT_EQ(CipherKeys.key0, 1u);
-    EXPECT_EQ(CipherKeys.key1, 2u);
-    EXPECT_EQ(CipherKeys.key2, 3u);
+    EXPECT_EQ(ExtractState.CipherKeys.key0, 1u);
+    EXPECT_EQ(ExtractState.CipherKeys.key1, 2u);
+    EXPECT_EQ(ExtractState.CipherKeys.key2, 3u);
     EXPECT_EQ(0, std::memcmp(h.bytes, before.bytes, 24));
 }
 

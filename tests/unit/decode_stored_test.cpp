@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "archive/progress.h"
+#include "archive/driver.h"
+#include "ui/progress.h"
 #include "support/decode_harness.h"
 #include "support/zip_builder.h"
 
@@ -83,9 +84,8 @@ TEST(OutputPath, CancelStopsTheDecoderAtItsNextOutput) {
         DecodeSetup setup;
         setup.method = method;
         const Bytes data = method == 0 ? plain : DeflateRaw(plain, 6);
-        CancelRequested = true;
+        setup.cancelRequested = true;
         const DecodedEntry got = DecodeEntryData(data, setup);
-        CancelRequested = false;
         EXPECT_TRUE(got.incomplete) << "method " << method;
         EXPECT_EQ(got.bytes.size(), 32768u) << "method " << method;
         EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), plain.begin())) << "method " << method;

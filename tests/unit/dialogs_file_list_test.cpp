@@ -149,14 +149,14 @@ TEST_F(FileListDialog, ExtractsIntoTheFolderTypedIntoTheMainDialog) {
     EXPECT_EQ(RunMainDialog(), 3);
     EXPECT_EQ(ReadWholeFile(elsewhere + "/A.txt"), BytesOf("alpha"));
     EXPECT_FALSE(FileExists(InWork("A.txt")));
-    EXPECT_EQ(std::string(ExtractFolder), elsewhere) << "taken as Extract takes it, less its trailing backslash";
+    EXPECT_EQ(std::string(ExtractPass.ExtractFolder), elsewhere) << "taken as Extract takes it, less its trailing backslash";
 }
 
 TEST_F(FileListDialog, EmptyExtractFolderFallsBackToTheCurrentFolder) {
     UseArchive(ThreeFiles);
     RunFileList(
         [&](HWND f) {
-            ExtractFolder[0] = '\0';
+            ExtractPass.ExtractFolder[0] = '\0';
             Click(f, ExtractButtonId);
         },
         false);

@@ -42,7 +42,7 @@ TEST_F(ModalDialog, ReturnsWhatTheProcedureGaveToEndDialog) {
 }
 
 TEST_F(ModalDialog, MissingTemplateGivesMinusOne) {
-    EXPECT_EQ(RunModalDialog("NOSUCHDIALOG", nullptr, PasswordDialogProc), -1);
+    EXPECT_EQ(RunModalDialog("NOSUCHDIALOG", nullptr, MainDialogProc), -1);
     EXPECT_EQ(headless::Failures().size(), 1u);
     headless::Reset();
 }

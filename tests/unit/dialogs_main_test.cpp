@@ -39,7 +39,7 @@ TEST_F(MainDialog, OpensWithoutOptionsBlockOnTheCurrentFolderWithOverwriteOn) {
         EXPECT_EQ(headless::Selection(GetDlgItem(d, FolderFieldId)),
                   std::make_pair(0, static_cast<int>(Work().size())));
         EXPECT_TRUE(IsChecked(d, OverwriteCheckBoxId));
-        EXPECT_TRUE(OverwriteExisting);
+        EXPECT_TRUE(ExtractPass.OverwriteExisting);
         EXPECT_TRUE(headless::IsItemVisible(d, FileListButtonId));
         EXPECT_TRUE(headless::IsItemVisible(d, FileListHintId));
         EXPECT_EQ(ItemText(d, DescriptionFieldId), "");
@@ -88,7 +88,7 @@ TEST_P(MainDialogFlags, OptionsShapeTheDialog) {
         EXPECT_EQ(headless::IsItemVisible(d, FileListHintId), c.fileListShown);
         EXPECT_EQ(GetDlgItem(d, OverwriteCheckBoxId) != nullptr, c.boxPresent);
         EXPECT_EQ(IsChecked(d, OverwriteCheckBoxId), c.boxChecked);
-        EXPECT_EQ(OverwriteExisting, c.overwrite);
+        EXPECT_EQ(ExtractPass.OverwriteExisting, c.overwrite);
         EXPECT_EQ(ItemText(d, DescriptionFieldId), "Tools for the road");
         EXPECT_EQ(headless::TextOf(d), "Kovarin Browser");
         EXPECT_EQ(Rows(d), 2);
@@ -128,10 +128,10 @@ TEST_F(MainDialog, OverwriteBoxTogglesItsMarkAndTheSwitchTogether) {
         ASSERT_FALSE(IsChecked(d, OverwriteCheckBoxId));
         ASSERT_TRUE(Click(d, OverwriteCheckBoxId));
         EXPECT_TRUE(IsChecked(d, OverwriteCheckBoxId));
-        EXPECT_TRUE(OverwriteExisting);
+        EXPECT_TRUE(ExtractPass.OverwriteExisting);
         ASSERT_TRUE(Click(d, OverwriteCheckBoxId));
         EXPECT_FALSE(IsChecked(d, OverwriteCheckBoxId));
-        EXPECT_FALSE(OverwriteExisting);
+        EXPECT_FALSE(ExtractPass.OverwriteExisting);
         Click(d, CancelButtonId);
     });
     RunMainDialog();
@@ -155,7 +155,7 @@ TEST_F(MainDialog, DefaultFolderShowsWithItsBackslashAndIsStoredWithout) {
     UseArchive(TwoFiles, &block);
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
         EXPECT_EQ(ItemText(d, FolderFieldId), folder);
-        EXPECT_EQ(std::string(ExtractFolder), scratch_ / "target");
+        EXPECT_EQ(std::string(ExtractPass.ExtractFolder), scratch_ / "target");
         Click(d, CancelButtonId);
     });
     RunMainDialog();
@@ -197,7 +197,7 @@ TEST_F(MainDialog, FieldEndingInTwoBackslashesLosesOnlyOne) {
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
         headless::Type(d, FolderFieldId, "C:\\out\\\\");
         Click(d, ExtractButtonId);
-        EXPECT_EQ(std::string(ExtractFolder), "C:\\out\\");
+        EXPECT_EQ(std::string(ExtractPass.ExtractFolder), "C:\\out\\");
         EXPECT_EQ(ItemText(d, FolderFieldId), "C:\\out\\\\");
         Click(d, CancelButtonId);
     });
@@ -246,7 +246,7 @@ TEST_F(MainDialog, CancelledBrowseKeepsWhatTheFieldHeld) {
         headless::Type(d, FolderFieldId, "D:\\typed\\");
         ASSERT_TRUE(Click(d, BrowseButtonId));
         EXPECT_EQ(ItemText(d, FolderFieldId), "D:\\typed\\");
-        EXPECT_EQ(std::string(ExtractFolder), "D:\\typed\\");  // read, not stripped
+        EXPECT_EQ(std::string(ExtractPass.ExtractFolder), "D:\\typed\\");  // read, not stripped
         Click(d, CancelButtonId);
     });
     RunMainDialog();
@@ -301,10 +301,10 @@ TEST_F(MainDialog, BrowsedDriveRootKeepsItsBackslashUntilExtract) {
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
         Click(d, BrowseButtonId);
         EXPECT_EQ(ItemText(d, FolderFieldId), "C:\\");
-        EXPECT_EQ(std::string(ExtractFolder), "C:\\");
+        EXPECT_EQ(std::string(ExtractPass.ExtractFolder), "C:\\");
         EXPECT_EQ(headless::BrowseCalls().at(0).owner, d);
         Click(d, ExtractButtonId);
-        EXPECT_EQ(std::string(ExtractFolder), "C:");
+        EXPECT_EQ(std::string(ExtractPass.ExtractFolder), "C:");
         Click(d, CancelButtonId);
     });
     RunMainDialog();
@@ -320,7 +320,7 @@ TEST_F(MainDialog, BrowsedFolderTooLongForTheFieldIsRefusedNotCut) {
         headless::Type(d, FolderFieldId, "D:\\kept");
         Click(d, BrowseButtonId);
         EXPECT_EQ(ItemText(d, FolderFieldId), "D:\\kept");
-        EXPECT_EQ(std::string(ExtractFolder), "D:\\kept");
+        EXPECT_EQ(std::string(ExtractPass.ExtractFolder), "D:\\kept");
         Click(d, CancelButtonId);
     });
     RunMainDialog();
@@ -402,7 +402,7 @@ TEST_F(MainDialog, FolderOutsideTheAnsiCodePageIsBrowsedTypedAndExtractedInto) {
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
         Click(d, BrowseButtonId);
         EXPECT_EQ(ItemText(d, FolderFieldId), browsed);
-        EXPECT_EQ(std::string(ExtractFolder), browsed);
+        EXPECT_EQ(std::string(ExtractPass.ExtractFolder), browsed);
         SendDlgItemMessageW(d, FolderFieldId, EM_SETSEL, 0, -1);
         headless::Type(d, FolderFieldId, typed + "ж");
         EXPECT_EQ(ItemText(d, FolderFieldId), typed) << "typing stops at 255 characters";
@@ -433,7 +433,7 @@ TEST_F(MainDialog, WhileThePasswordPromptIsUpTheMainDialogStartsNothing) {
         Click(p, IDOK);
     });
     EXPECT_EQ(RunMainDialog(), 1);
-    EXPECT_TRUE(OverwriteExisting);
+    EXPECT_TRUE(ExtractPass.OverwriteExisting);
     EXPECT_TRUE(headless::BrowseCalls().empty());
     EXPECT_EQ(headless::DialogsOpened(), (std::vector<std::string>{"MAINDIALOG", "PASSWD"}));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"All files have been successfully extracted."}));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/driver.h"
 #include "platform/platform.h"
 #include "support/dialog_fixture.h"
 #include "ui/dialogs.h"
@@ -14,7 +15,12 @@ namespace {
 
 class PasswordDialog : public DialogTest {
 protected:
-    INT_PTR RunPrompt() { return RunModalDialog("PASSWD", nullptr, PasswordDialogProc); }
+    // Asks as the driver asks, for the entry `name`; the password typed.
+    std::string RunPrompt(const std::string& name = "a.txt", bool afterWrongPassword = false) {
+        String password("stale");
+        EXPECT_TRUE(AskPassword(String(name.c_str()), afterWrongPassword, password));
+        return std::string(password.c_str());
+    }
 };
 
 TEST_F(PasswordDialog, EscapeLeavesThePromptOpenAndOkClosesIt) {
@@ -26,18 +32,12 @@ TEST_F(PasswordDialog, EscapeLeavesThePromptOpenAndOkClosesIt) {
         headless::Type(p, PasswordFieldId, "open sesame");
         headless::PressEnter(p);
     });
-    EXPECT_EQ(RunPrompt(), 1);
-    EXPECT_EQ(std::string(PasswordEntry.text), "open sesame");
-    EXPECT_EQ(PasswordEntry.count, 11u);
+    EXPECT_EQ(RunPrompt(), "open sesame");
 }
 
 TEST_F(PasswordDialog, OkOnAnEmptyFieldGivesAnEmptyPassword) {
-    PasswordEntry.count = 5;
-    std::snprintf(PasswordEntry.text, sizeof PasswordEntry.text, "stale");
     headless::WhenDialogOpens("PASSWD", [&](HWND p) { headless::Click(p, IDOK); });
-    EXPECT_EQ(RunPrompt(), 1);
-    EXPECT_EQ(PasswordEntry.count, 0u);
-    EXPECT_EQ(std::string(PasswordEntry.text), "");
+    EXPECT_EQ(RunPrompt(), "");
 }
 
 TEST_F(PasswordDialog, PasswordIsCutTo79Characters) {
@@ -46,9 +46,7 @@ TEST_F(PasswordDialog, PasswordIsCutTo79Characters) {
         SetDlgItemTextA(p, PasswordFieldId, longText.c_str());  // a field that holds more than 79
         headless::Click(p, IDOK);
     });
-    RunPrompt();
-    EXPECT_EQ(PasswordEntry.count, 79u);
-    EXPECT_EQ(std::string(PasswordEntry.text), longText.substr(0, 79));
+    EXPECT_EQ(RunPrompt(), longText.substr(0, 79));
 }
 
 TEST_F(PasswordDialog, TypingStopsAt79Characters) {
@@ -71,6 +69,32 @@ TEST_F(PasswordDialog, OpensCentredOnTheScreenWithTheFocusInTheField) {
     });
     RunPrompt();
 }
+
+// The prompt names the entry as the file list and the messages do, in any
+// script, and says so after a wrong password.
+struct PromptCase {
+    const char* name;
+    bool afterWrongPassword;
+};
+
+class PasswordPromptNames : public PasswordDialog, public testing::WithParamInterface<PromptCase> {};
+
+TEST_P(PasswordPromptNames, ShowsTheEntryNameAsWritten) {
+    const PromptCase c = GetParam();
+    headless::WhenDialogOpens("PASSWD", [&](HWND p) {
+        EXPECT_EQ(headless::ItemText(p, PasswordEntryNameId), c.name);
+        EXPECT_EQ(headless::ItemText(p, WrongPasswordNoteId), c.afterWrongPassword ? "Wrong password, try again." : "");
+        headless::Type(p, PasswordFieldId, "pw");
+        headless::Click(p, IDOK);
+    });
+    EXPECT_EQ(RunPrompt(c.name, c.afterWrongPassword), "pw");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, PasswordPromptNames,
+                         testing::Values(PromptCase{"docs/readme.txt", false},
+                                         PromptCase{"Юрий/отчёт.txt", false},
+                                         PromptCase{"資料/説明書.txt", true},
+                                         PromptCase{"Ünïcödé €.txt", true}));
 
 // Three wrong answers: each prompt is new, empty and focused, names the
 // entry, and from the second on says that the last password was wrong; the

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "archive/driver.h"
-#include "archive/progress.h"
+#include "ui/progress.h"
 #include "platform/platform.h"
-#include "startup/exit_codes.h"
+#include "archive/exit_codes.h"
 #include "startup/options_block.h"
 #include "support/dialog_fixture.h"
 #include "ui/dialogs.h"

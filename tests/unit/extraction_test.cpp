@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/resource_ids.h"
 #include "archive/driver.h"
 #include "archive/records.h"
 #include "archive/selection.h"
@@ -58,7 +59,7 @@ class Extraction : public testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
-        CurrentPassword.clear();
+        ExtractPass.CurrentPassword.clear();
         UseCrcTable();
     }
     std::string Out() const { return scratch_ / "out"; }
@@ -440,7 +441,7 @@ TEST_F(Extraction, AttributesGoOnlyToWhatThePassWrote) {
     WriteWholeFile(Out() + "/sub/ro.txt", std::string("user's own"));
     WriteWholeFile(Out() + "/kept.txt", std::string("user's kept"));
     SfxSession sfx(scratch_, BuildZip({entry, itself, kept}));
-    std::strcpy(ExtractFolder, Out().c_str());
+    std::strcpy(ExtractPass.ExtractFolder, Out().c_str());
     sfx.List();  // the dialog opens; the user has agreed to nothing yet
     struct stat info;
     ASSERT_EQ(stat((Out() + "/sub/ro.txt").c_str(), &info), 0);

@@ -117,15 +117,15 @@ TEST_F(ListBox, EachEntryFindsTheRowItAddedAmongEqualNames) {
     SelectAll(list_);
     RowsByEntry rows(list_);
     EXPECT_TRUE(rows.IsEntrySelected(1));
-    EXPECT_EQ(CurrentRow, 2);
+    EXPECT_EQ(Selection.CurrentRow, 2);
     DeselectCurrent(list_);
     EXPECT_FALSE(rows.IsEntrySelected(1));
     EXPECT_TRUE(rows.IsEntrySelected(0));
-    EXPECT_EQ(CurrentRow, 1);
+    EXPECT_EQ(Selection.CurrentRow, 1);
     EXPECT_TRUE(rows.IsEntrySelected(2));
-    EXPECT_EQ(CurrentRow, 0);
+    EXPECT_EQ(Selection.CurrentRow, 0);
     EXPECT_FALSE(rows.IsEntrySelected(3)) << "an entry without a row";
-    EXPECT_EQ(CurrentRow, -1);
+    EXPECT_EQ(Selection.CurrentRow, -1);
     EXPECT_EQ(CountSelected(list_), 2);
 }
 

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "archive/driver.h"
 #include "platform/posix/headless.h"
-#include "startup/exit_codes.h"
+#include "archive/exit_codes.h"
 #include "startup/launch.h"
 #include "startup/options.h"
 #include "support/fixtures.h"
@@ -20,7 +21,7 @@ protected:
         OpenedSelfImage self(buffers / "none.exe");
     }
     void Use(const char* folder, const char* command) {
-        std::strcpy(ExtractFolder, folder);
+        std::strcpy(ExtractPass.ExtractFolder, folder);
         std::strcpy(StubOptions.launchCommand, command);
         StubOptions.hasLaunchCommand = command[0] != '\0';
     }
@@ -69,14 +70,14 @@ TEST_F(Launch, StartsThroughTheShellWithEmptyTextsNotNulls) {
     EXPECT_FALSE(call.directoryNull);
     EXPECT_EQ(call.directory, "");
     EXPECT_EQ(call.show, SW_SHOW);
-    EXPECT_STREQ(ExtractFolder, "C:\\out\\") << "the folder keeps the backslash it gained";
+    EXPECT_STREQ(ExtractPass.ExtractFolder, "C:\\out\\") << "the folder keeps the backslash it gained";
 }
 
 TEST_F(Launch, WithoutCommandNothingIsBuiltOrStarted) {
     Use("C:\\out", "");
     RunLaunchCommand();
     EXPECT_TRUE(headless::ShellCalls().empty());
-    EXPECT_STREQ(ExtractFolder, "C:\\out");
+    EXPECT_STREQ(ExtractPass.ExtractFolder, "C:\\out");
 }
 
 // The shell's answer decides: above 32 the program started and nothing more is

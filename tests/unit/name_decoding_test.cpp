@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/resource_ids.h"
 #include "archive/driver.h"
 #include "archive/name_decoding.h"
 #include "platform/posix/headless.h"
@@ -99,7 +100,7 @@ class UnicodeNames : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
-        CurrentPassword.clear();
+        ExtractPass.CurrentPassword.clear();
         UseCrcTable();
     }
     std::string Out() const { return scratch_ / "out"; }

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "decode/self_image.h"
 #include "startup/options.h"
+#include "ui/dialogs.h"
+#include "ui/resource_ids.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -38,7 +41,7 @@ const std::vector<std::uint8_t> LocalHeaderStart = {'P', 'K', 3, 4, 20, 0, 0, 0}
 TEST(OptionsBlock, WithoutBlockTheDefaultsStandAndTheArchiveFollowsTheImage) {
     ScratchFolder scratch;
     ReadOptionsOf(scratch, LocalHeaderStart);
-    EXPECT_EQ(ArchiveBase, 32256u);
+    EXPECT_EQ(SelfImage.ArchiveBase, 32256u);
     EXPECT_TRUE(StubOptions.allowFileList);
     EXPECT_FALSE(StubOptions.hideOverwriteSwitch);
     EXPECT_EQ(StubOptions.overwriteCheckId, 501);
@@ -63,7 +66,7 @@ TEST(OptionsBlock, FlagsByteDecodesAsTheStubDialogsExpect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << int(c.flags));
         ReadOptionsOf(scratch, Block(c.flags, "", "", ""));
-        EXPECT_EQ(ArchiveBase, 32512u);
+        EXPECT_EQ(SelfImage.ArchiveBase, 32512u);
         EXPECT_EQ(StubOptions.allowFileList, c.allowFileList);
         EXPECT_EQ(StubOptions.hideOverwriteSwitch, c.hideSwitch);
         EXPECT_EQ(StubOptions.overwriteDefault, c.overwrite);
@@ -107,7 +110,7 @@ TEST(OptionsBlock, MagicIsComparedByteForByte) {
          {std::vector<std::uint8_t>{'@', 'k', 'v', 0x0A}, std::vector<std::uint8_t>{'@', 'K', 0, 0x0A},
           std::vector<std::uint8_t>{'@', 'K'}}) {
         ReadOptionsOf(scratch, magic);
-        EXPECT_EQ(ArchiveBase, 32256u);
+        EXPECT_EQ(SelfImage.ArchiveBase, 32256u);
         EXPECT_TRUE(StubOptions.allowFileList);
     }
 }
@@ -116,7 +119,7 @@ TEST(OptionsBlock, ImageEndingInsideTheBlockReadsMissingBytesAsZero) {
     ScratchFolder scratch;
     // The description claims 200 bytes but the file ends after 5 of them.
     ReadOptionsOf(scratch, {'@', 'K', 'V', 0x0A, 200, 3, 0, 'H', 'e', 'l', 'l', 'o'});
-    EXPECT_EQ(ArchiveBase, 32512u);
+    EXPECT_EQ(SelfImage.ArchiveBase, 32512u);
     EXPECT_TRUE(StubOptions.hasDescription);
     EXPECT_STREQ(StubOptions.description, "Hello");
     EXPECT_STREQ(StubOptions.defaultFolder, "");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "archive/directory.h"
-#include "archive/extract_state.h"
+#include "decode/extract_state.h"
 #include "archive/records.h"
 #include "platform/platform.h"
 #include "startup/options.h"
@@ -24,14 +24,14 @@ struct WalkedEntry {
 
 // The walk as the extraction driver runs it: the archive verified, then each
 // entry read in step with its central record.
-std::vector<WalkedEntry> Walk() {
+std::vector<WalkedEntry> WalkAll() {
     std::vector<WalkedEntry> entries;
     if (!VerifyArchive()) return entries;
     StartWalk();
     while (NextEntry() == WalkEntry) {
-        const std::int32_t start = static_cast<std::int32_t>(WalkDataStart) - 30 - CurrentHeader.nameLength -
-                                   CurrentHeader.extraLength;
-        entries.push_back({std::string(WalkName.data(), WalkName.size()), start, RemainingInput});
+        const std::int32_t start = static_cast<std::int32_t>(Walk.WalkDataStart) - 30 - ExtractState.CurrentHeader.nameLength -
+                                   ExtractState.CurrentHeader.extraLength;
+        entries.push_back({std::string(Walk.WalkName.data(), Walk.WalkName.size()), start, ExtractState.RemainingInput});
     }
     return entries;
 }
@@ -60,7 +60,7 @@ TEST_F(ArchiveWalk, ListsEveryEntryOfAnInfoZipArchiveAndStopsAtTheCentralDirecto
     ASSERT_EQ(RunCommand("cd '" + scratch_.path() + "' && zip -q -X -r in.zip a.txt sub"), 0);
     Open(ReadWholeFile(scratch_ / "in.zip"));
 
-    const std::vector<WalkedEntry> entries = Walk();
+    const std::vector<WalkedEntry> entries = WalkAll();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "a.txt");
     EXPECT_EQ(entries[0].start, 32256);
@@ -77,7 +77,7 @@ TEST_F(ArchiveWalk, DataDescriptorsBetweenEntriesAreSkipped) {
     const std::vector<std::uint8_t> archive = BuildZip({first, second, StoredEntry("third.txt", "three")});
     Open(archive);
 
-    const std::vector<WalkedEntry> entries = Walk();
+    const std::vector<WalkedEntry> entries = WalkAll();
     ASSERT_EQ(entries.size(), 3u);
     const std::int32_t secondStart = 32256 + 30 + 9 + 3 + 16;
     EXPECT_EQ(entries[1].name, "second.txt");
@@ -92,7 +92,7 @@ TEST_F(ArchiveWalk, ExtraFieldIsSteppedOverAndZeroedSignatureAccepted) {
     zeroed.signature = ZeroedLocalSignature;
     Open(BuildZip({withExtra, zeroed}));
 
-    const std::vector<WalkedEntry> entries = Walk();
+    const std::vector<WalkedEntry> entries = WalkAll();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].remainingInput, 7);
     EXPECT_EQ(entries[1].name, "zeroed.txt");
@@ -105,7 +105,7 @@ TEST_F(ArchiveWalk, SizesOnlyInADescriptorComeFromTheCentralRecord) {
     streamed.sizesOnlyInDescriptor = true;
     Open(BuildZip({streamed, StoredEntry("later.txt", "reached")}));
 
-    const std::vector<WalkedEntry> entries = Walk();
+    const std::vector<WalkedEntry> entries = WalkAll();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].remainingInput, 28);
     EXPECT_EQ(entries[1].name, "later.txt");
@@ -115,11 +115,11 @@ TEST_F(ArchiveWalk, SizesOnlyInADescriptorComeFromTheCentralRecord) {
 TEST_F(ArchiveWalk, FailedSeekMarksThePositionInvalid) {
     Open(BuildZip({StoredEntry("a.txt", "a")}));
     SeekArchive(-5, SeekFromStart);
-    EXPECT_EQ(ArchivePosition, -1);
+    EXPECT_EQ(SelfImage.ArchivePosition, -1);
     SeekArchive(100, SeekFromStart);
-    EXPECT_EQ(ArchivePosition, 100);
+    EXPECT_EQ(SelfImage.ArchivePosition, 100);
     SeekArchive(28, SeekFromCurrent);
-    EXPECT_EQ(ArchivePosition, 128);
+    EXPECT_EQ(SelfImage.ArchivePosition, 128);
 }
 
 // Reads through the read-ahead return the file's bytes whatever the order of
@@ -132,6 +132,7 @@ TEST(SelfImageReads, GiveTheFilesBytesWhateverTheOrderOfReadsAndMoves) {
     for (auto& b : file) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
     WriteWholeFile(scratch / "self.exe", file);
     OpenedSelfImage self(scratch / "self.exe");
+    SeekArchive(0, SeekFromStart);
 
     std::uint32_t model = 0;  // where the file position should be
     std::uint32_t other = 90000;  // a second stream, as the central directory is
@@ -164,7 +165,7 @@ TEST(SelfImageReads, GiveTheFilesBytesWhateverTheOrderOfReadsAndMoves) {
             case 4: {
                 model = next(static_cast<std::uint32_t>(file.size()) + 50);  // anywhere, past the end too
                 SeekArchive(static_cast<std::int32_t>(model), SeekFromStart);
-                ASSERT_EQ(ArchivePosition, static_cast<std::int32_t>(model));
+                ASSERT_EQ(SelfImage.ArchivePosition, static_cast<std::int32_t>(model));
                 break;
             }
             default: readAndCompare(16384 - next(3)); break;             // about one buffer
@@ -180,10 +181,12 @@ TEST(SelfImageReads, ASelfImageOpenedAnewIsReadFromItsStart) {
     char text[7] = {};
     {
         OpenedSelfImage self(scratch / "one.exe");
+        SeekArchive(0, SeekFromStart);
         ASSERT_EQ(ReadSelfImage(text, 6), 6u);
         EXPECT_STREQ(text, "first ");
     }
     OpenedSelfImage self(scratch / "two.exe");
+    SeekArchive(0, SeekFromStart);
     ASSERT_EQ(ReadSelfImage(text, 6), 6u);
     EXPECT_STREQ(text, "second");
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "archive/selection.h"
-#include "archive/selection_rows.h"
+#include "platform/posix/selection_rows.h"
 
 namespace {
 
@@ -84,12 +84,12 @@ TEST(MemorySelectionList, RowsStandAtTheirEntriesPositionsAndGapsReadAsNoRow) {
 
     RowsByEntry rows(nullptr);
     EXPECT_FALSE(rows.IsEntrySelected(1));
-    EXPECT_EQ(CurrentRow, -1);
+    EXPECT_EQ(Selection.CurrentRow, -1);
     EXPECT_TRUE(rows.IsEntrySelected(2));
-    EXPECT_EQ(CurrentRow, 2);
+    EXPECT_EQ(Selection.CurrentRow, 2);
     DeselectCurrent(nullptr);
     EXPECT_FALSE(rows.IsEntrySelected(2));
-    EXPECT_EQ(CurrentRow, 2) << "the row is still there, only no longer selected";
+    EXPECT_EQ(Selection.CurrentRow, 2) << "the row is still there, only no longer selected";
     EXPECT_TRUE(rows.IsEntrySelected(700));
     EXPECT_FALSE(rows.IsEntrySelected(701));
     EXPECT_EQ(CountSelected(nullptr), 2);

@@ -1,11 +1,14 @@
 #include "support/decode_harness.h"
 
+#include "archive/driver.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "archive/directory.h"
-#include "archive/extract_state.h"
+#include "decode/extract_state.h"
 #include "archive/records.h"
 #include "decode/decode.h"
 #include "platform/platform.h"
@@ -18,26 +21,12 @@ namespace {
 // A fixed junk prefix, so that the data does not start at file offset 0.
 constexpr std::size_t LeadBytes = 7;
 
-// Many entries are decoded per test: their files go to memory where it can.
-struct MemoryScratch {
-    std::string savedTmpdir;
-    bool hadTmpdir = SwitchTmpdir();
-    ScratchFolder folder;
-    MemoryScratch() {
-        if (hadTmpdir) setenv("TMPDIR", savedTmpdir.c_str(), 1);
-        else unsetenv("TMPDIR");
-    }
-    bool SwitchTmpdir() {
-        const char* saved = std::getenv("TMPDIR");
-        if (saved) savedTmpdir = saved;
-        if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
-        return saved != nullptr;
-    }
-};
-
+// Many entries are decoded per test: they share one scratch folder for the
+// process, made again should a test have removed it.
 ScratchFolder& Scratch() {
-    static MemoryScratch scratch;
-    return scratch.folder;
+    static ScratchFolder folder;
+    mkdir(folder.path().c_str(), 0700);
+    return folder;
 }
 
 }  // namespace
@@ -52,29 +41,32 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
     WriteWholeFile(imagePath, image);
 
     DecodedEntry result;
+    const CipherKeyState keys = ExtractState.CipherKeys;  // set by the caller for an encrypted entry
     OpenedSelfImage opened(imagePath);
+    ExtractState.CipherKeys = keys;
+    ExtractPass.CancelRequested = setup.cancelRequested;
     SeekArchive(static_cast<std::int32_t>(LeadBytes), SeekFromStart);
-    OutputHandle = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+    ExtractState.OutputHandle = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    CurrentHeader = LocalEntryHeader{};
-    CurrentHeader.flags = setup.flags;
-    CurrentHeader.method = setup.method;
-    RemainingInput = static_cast<std::int32_t>(setup.remainingInput < 0 ? static_cast<std::int64_t>(data.size())
+    ExtractState.CurrentHeader = LocalEntryHeader{};
+    ExtractState.CurrentHeader.flags = setup.flags;
+    ExtractState.CurrentHeader.method = setup.method;
+    ExtractState.RemainingInput = static_cast<std::int32_t>(setup.remainingInput < 0 ? static_cast<std::int64_t>(data.size())
                                                                         : setup.remainingInput);
-    RunningCrc = 0xFFFFFFFFu;
-    EntryIncomplete = false;
-    RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
-    OutputRefused = false;
+    ExtractState.RunningCrc = 0xFFFFFFFFu;
+    ExtractState.EntryIncomplete = false;
+    ExtractState.RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
+    ExtractState.OutputRefused = false;
     if (setup.method == 0) {
         CopyStoredEntry();
     } else {
         DecodeDeflateEntry();
     }
-    result.crc = RunningCrc ^ 0xFFFFFFFFu;
-    result.incomplete = EntryIncomplete;
+    result.crc = ExtractState.RunningCrc ^ 0xFFFFFFFFu;
+    result.incomplete = ExtractState.EntryIncomplete;
     result.consumed = static_cast<std::int64_t>(SelfImagePosition()) - static_cast<std::int64_t>(LeadBytes);
-    CloseHandle(OutputHandle);
-    OutputHandle = INVALID_HANDLE_VALUE;
+    CloseHandle(ExtractState.OutputHandle);
+    ExtractState.OutputHandle = INVALID_HANDLE_VALUE;
     if (setup.outputPath.empty() || setup.outputPath.rfind("/dev/", 0) != 0) result.bytes = ReadWholeFile(outputPath);
     return result;
 }
@@ -84,41 +76,41 @@ std::vector<ArchiveEntryOutcome> DecodeArchive(const std::string& zipPath, const
     std::vector<ArchiveEntryOutcome> outcomes;
     OpenedSelfImage opened(zipPath);
     // The bare ZIP, walked as the stub walks the archive behind its image.
-    ArchiveBase = 0;
+    SelfImage.ArchiveBase = 0;
     VerifyArchive();
     const std::string outputPath = Scratch() / "entry.bin";
     StartWalk();
-    while (ArchiveVerified && NextEntry() == WalkEntry) {
+    while (Walk.ArchiveVerified && NextEntry() == WalkEntry) {
         ArchiveEntryOutcome outcome;
-        outcome.flags = CurrentHeader.flags;
-        outcome.method = CurrentHeader.method;
-        outcome.headerCrc = CurrentHeader.crc32;
-        outcome.name.assign(WalkName.data(), WalkName.size());
-        SkipSelfImage(CurrentHeader.extraLength);
+        outcome.flags = ExtractState.CurrentHeader.flags;
+        outcome.method = ExtractState.CurrentHeader.method;
+        outcome.headerCrc = ExtractState.CurrentHeader.crc32;
+        outcome.name.assign(Walk.WalkName.data(), Walk.WalkName.size());
+        SkipSelfImage(ExtractState.CurrentHeader.extraLength);
         outcome.passwordFits = true;
-        if (CurrentHeader.flags & FlagEncrypted) {
+        if (ExtractState.CurrentHeader.flags & FlagEncrypted) {
             std::uint8_t header[2 * EncryptionHeaderSize];
             ReadSelfImage(header, EncryptionHeaderSize);
             for (int i = 0; i < EncryptionHeaderSize; ++i) header[EncryptionHeaderSize + i] = header[i];
-            outcome.passwordFits = CheckEncryptionHeader(header, EncryptionHeaderSize, CurrentHeader.flags,
-                                                         TimeAndDate(CurrentHeader), CurrentHeader.crc32,
+            outcome.passwordFits = CheckEncryptionHeader(header, EncryptionHeaderSize, ExtractState.CurrentHeader.flags,
+                                                         TimeAndDate(ExtractState.CurrentHeader), ExtractState.CurrentHeader.crc32,
                                                          String(password.c_str()));
         }
         if (outcome.passwordFits) {
-            OutputHandle = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+            ExtractState.OutputHandle = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-            RunningCrc = 0xFFFFFFFFu;
-            RemainingInput = static_cast<std::int32_t>(CurrentHeader.compressedSize) -
-                             ((CurrentHeader.flags & FlagEncrypted) ? EncryptionHeaderSize : 0);
-            EntryIncomplete = false;
-            RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
-            OutputRefused = false;
-            if (CurrentHeader.method == MethodStored) CopyStoredEntry();
-            if (CurrentHeader.method == MethodDeflated) DecodeDeflateEntry();
-            outcome.decoded.crc = RunningCrc ^ 0xFFFFFFFFu;
-            outcome.decoded.incomplete = EntryIncomplete;
-            CloseHandle(OutputHandle);
-            OutputHandle = INVALID_HANDLE_VALUE;
+            ExtractState.RunningCrc = 0xFFFFFFFFu;
+            ExtractState.RemainingInput = static_cast<std::int32_t>(ExtractState.CurrentHeader.compressedSize) -
+                             ((ExtractState.CurrentHeader.flags & FlagEncrypted) ? EncryptionHeaderSize : 0);
+            ExtractState.EntryIncomplete = false;
+            ExtractState.RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
+            ExtractState.OutputRefused = false;
+            if (ExtractState.CurrentHeader.method == MethodStored) CopyStoredEntry();
+            if (ExtractState.CurrentHeader.method == MethodDeflated) DecodeDeflateEntry();
+            outcome.decoded.crc = ExtractState.RunningCrc ^ 0xFFFFFFFFu;
+            outcome.decoded.incomplete = ExtractState.EntryIncomplete;
+            CloseHandle(ExtractState.OutputHandle);
+            ExtractState.OutputHandle = INVALID_HANDLE_VALUE;
             outcome.decoded.bytes = ReadWholeFile(outputPath);
         }
         outcomes.push_back(outcome);

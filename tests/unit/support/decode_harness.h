@@ -8,17 +8,18 @@
 
 struct DecodedEntry {
     std::vector<std::uint8_t> bytes;  // what reached the output file
-    std::uint32_t crc = 0;            // RunningCrc, inverted
-    bool incomplete = false;          // EntryIncomplete
+    std::uint32_t crc = 0;            // ExtractState.RunningCrc, inverted
+    bool incomplete = false;          // ExtractState.EntryIncomplete
     std::int64_t consumed = 0;        // SelfImage bytes read from the entry's first byte on
 };
 
 struct DecodeSetup {
     std::uint16_t method = 8;
-    std::uint16_t flags = 0;               // bit 0: decrypt with the CipherKeys as they stand
+    std::uint16_t flags = 0;               // bit 0: decrypt with the ExtractState.CipherKeys as they stand
     std::vector<std::uint8_t> after;       // bytes behind the entry's data in the SelfImage
     std::int64_t remainingInput = -1;      // -1: the data's size
     std::string outputPath;                // empty: a scratch file
+    bool cancelRequested = false;          // the user has asked the pass to stop
 };
 
 DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const DecodeSetup& setup = DecodeSetup());

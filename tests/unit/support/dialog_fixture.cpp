@@ -7,11 +7,12 @@
 #include <cstdlib>
 
 #include "archive/driver.h"
-#include "archive/progress.h"
+#include "ui/progress.h"
 #include "archive/selection.h"
 #include "platform/platform.h"
-#include "startup/exit_codes.h"
+#include "archive/exit_codes.h"
 #include "startup/options.h"
+#include "startup/startup.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -68,14 +69,8 @@ ZipEntry EncryptedEntry(const std::string& name, const std::string& content, con
 
 void DialogTest::SetUp() {
     headless::Reset();
-    ExtractFolder[0] = '\0';
-    OverwriteExisting = false;
-    PasswordEntry = PasswordEntryRecord{};
-    PasswordPrompt = PasswordPromptRecord{};
-    CurrentPassword.clear();
-    CancelRequested = false;
-    RunExitCode = ExitCancelled;
-    ResetCurrentRow();
+    UseCrcTable();
+    StartRun(INVALID_HANDLE_VALUE);
     char folder[PATH_MAX];
     savedFolder_ = getcwd(folder, sizeof folder) ? folder : "/";
     char resolved[PATH_MAX];
@@ -96,10 +91,9 @@ void DialogTest::UseArchive(const std::vector<ZipEntry>& entries, const std::vec
     WriteWholeFile(path, MakeSelfImage(BuildZip(entries), options));
     self_.reset();
     self_ = std::make_unique<OpenedSelfImage>(path);
-    ReadOptions();
 }
 
-INT_PTR DialogTest::RunMainDialog() { return RunModalDialog("MAINDIALOG", nullptr, MainDialogProc); }
+INT_PTR DialogTest::RunMainDialog() { return ::RunMainDialog(); }
 
 std::vector<std::string> DialogTest::BoxTexts() const {
     std::vector<std::string> texts;

@@ -30,7 +30,8 @@ protected:
     // Writes an SFX of the entries (with an OptionsBlock when given), opens it
     // as the SelfImage and reads its options.
     void UseArchive(const std::vector<ZipEntry>& entries, const std::vector<std::uint8_t>* options = nullptr);
-    // Runs MAINDIALOG as start-up does; its script must have been queued.
+    // Runs MAINDIALOG, and the command after it, as start-up does; its script
+    // must have been queued.
     INT_PTR RunMainDialog();
     // The texts of the message boxes shown so far.
     std::vector<std::string> BoxTexts() const;

@@ -9,7 +9,8 @@
 #include "archive/driver.h"
 #include "archive/selection.h"
 #include "platform/posix/headless.h"
-#include "startup/options.h"
+#include "runtime/process.h"
+#include "ui/resource_ids.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
 
@@ -18,7 +19,6 @@ SfxSession::SfxSession(const ScratchFolder& scratch, const std::vector<std::uint
     const std::string path = scratch / "test-sfx.exe";
     WriteWholeFile(path, MakeSelfImage(archive, optionsBlock));
     self_ = std::make_unique<OpenedSelfImage>(path);
-    ReadOptions();
     dialog_ = CreateDialogParamA(InstanceHandle, "MAINDIALOG", nullptr, nullptr, 0);
 }
 
@@ -29,14 +29,14 @@ void SfxSession::List() { ExtractEntries(dialog_, MainListId, true); }
 void SfxSession::SelectAll() { ::SelectAll(GetDlgItem(dialog_, MainListId)); }
 
 bool SfxSession::Extract(const std::string& folder, bool overwrite) {
-    std::strcpy(ExtractFolder, folder.c_str());
-    OverwriteExisting = overwrite;
+    std::strcpy(ExtractPass.ExtractFolder, folder.c_str());
+    ExtractPass.OverwriteExisting = overwrite;
     ExtractEntries(dialog_, MainListId, false);
-    return ExtractSucceeded;
+    return ExtractPass.ExtractSucceeded;
 }
 
 bool SfxSession::ExtractAll(const std::string& folder, bool overwrite) {
-    std::strcpy(ExtractFolder, folder.c_str());
+    std::strcpy(ExtractPass.ExtractFolder, folder.c_str());
     List();
     SelectAll();
     return Extract(folder, overwrite);

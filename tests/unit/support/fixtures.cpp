@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "archive/records.h"
+#include "decode/self_image.h"
 #include "decode/crc.h"
 #include "platform/platform.h"
 #include "startup/options_block.h"
@@ -68,20 +68,14 @@ std::vector<std::uint8_t> MakeSelfImage(const std::vector<std::uint8_t>& archive
 
 OpenedSelfImage::OpenedSelfImage(const std::string& path) {
     UseCrcTable();
-    static bool buffersAllocated = false;
-    if (!buffersAllocated) {
-        AllocateTextBuffers();
-        buffersAllocated = true;
-    }
-    SelfImageHandle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    handle_ = SelfImageHandle;
-    ForgetSelfImageReads();
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
+    StartRun(handle_);
 }
 
 OpenedSelfImage::~OpenedSelfImage() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    if (SelfImageHandle == handle_) SelfImageHandle = INVALID_HANDLE_VALUE;
+    if (SelfImage.Handle == handle_) SelfImage.Handle = INVALID_HANDLE_VALUE;
 }
 
 int RunCommand(const std::string& command) {

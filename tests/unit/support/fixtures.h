@@ -32,8 +32,8 @@ void WriteWholeFile(const std::string& path, const std::string& text);
 std::vector<std::uint8_t> MakeSelfImage(const std::vector<std::uint8_t>& archive,
                                         const std::vector<std::uint8_t>* optionsBlock = nullptr);
 
-// Opens `path` as the SelfImage (SelfImageHandle) and allocates the
-// TextBuffers, as start-up does; closes it again when the object goes.
+// Starts a run (StartRun) with `path` opened as the SelfImage, as start-up
+// does; closes it again when the object goes.
 class OpenedSelfImage {
 public:
     explicit OpenedSelfImage(const std::string& path);
@@ -42,7 +42,7 @@ public:
     OpenedSelfImage& operator=(const OpenedSelfImage&) = delete;
 
 private:
-    void* handle_;  // closed by this object, whatever SelfImageHandle holds by then
+    void* handle_;  // closed by this object, whatever SelfImage.Handle holds by then
 };
 
 // Runs a shell command; returns its exit status.

@@ -12,4 +12,4 @@ constexpr unsigned ExitUnreadable = 3;  // start-up failed, or the archive is da
 // it from its outcome, a list pass that cannot read the archive sets
 // ExitUnreadable, a launch that fails sets ExitFailed. Until then
 // ExitCancelled: closing the dialog without extracting is a cancel.
-extern unsigned RunExitCode;
+extern unsigned RunExitCode;  // reset by the start of a run

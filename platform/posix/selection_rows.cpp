@@ -1,5 +1,5 @@
 // The in-memory SelectionList behind the Linux platform's list-box control.
-#include "archive/selection_rows.h"
+#include "platform/posix/selection_rows.h"
 
 namespace {
 

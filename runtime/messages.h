@@ -1,0 +1,15 @@
+#pragma once
+// Every report of the program is a message box with no owner window and one
+// OK button. A message that names a file is its fixed text, which ends in a
+// blank, followed directly by the name. (The fatal run-time error report has
+// its own box, which must not allocate: runtime/fatal.cpp.)
+#include "platform/platform.h"
+
+// The caption of start-up failures, the damaged archive among them.
+extern const char StartupCaption[];
+// The caption of the dialog and of every message during listing and extraction.
+extern const char BrowserCaption[];
+
+// Shows `text` followed directly by `name` (both UTF-8) with the icon
+// (MB_ICONHAND, MB_ICONEXCLAMATION or MB_ICONINFORMATION).
+void ShowMessage(const char* text, const char* name, UINT icon, const char* caption = BrowserCaption);

@@ -1,0 +1,3 @@
+#include "runtime/process.h"
+
+HINSTANCE InstanceHandle;
