@@ -138,7 +138,7 @@ void ResetWalk() {
     Walk.ArchiveVerified = false;
     Walk.DirectoryCount = 0;
     Walk.DirectoryStart = Walk.DirectoryEnd = Walk.OffsetBase = 0;
-    String().swap(Walk.EntrySizes);
+    Walk.EntrySizes.clear();
     Walk.WalkName.clear();
     Walk.WalkIndex = 0xFFFF;
     Walk.WalkDataStart = Walk.WalkAttributes = 0;

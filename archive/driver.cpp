@@ -26,7 +26,7 @@ void ResetExtractPass() {
     ExtractPass.CancelRequested = false;
     ExtractPass.Running = false;
     ExtractPass.FirstFailure.clear();
-    String().swap(ExtractPass.WrittenEntries);
+    ExtractPass.WrittenEntries.clear();
 }
 
 namespace {

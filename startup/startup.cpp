@@ -30,8 +30,6 @@ INT_PTR RunMainDialog() {
 }
 
 unsigned int StubMain() {
-    AllocateTextBuffers();
-
     // The name goes from the platform to the platform in UTF-16, so a folder
     // in any script holds the SFX.
     WCHAR moduleName[MAX_PATH + 1];
