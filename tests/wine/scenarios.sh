@@ -716,6 +716,12 @@ scenario_image_is_a_small_gui_pe32() {
   grep -q "^Subsystem[[:space:]]*00000002[[:space:]]*(Windows GUI)" <<<"$headers" || fail "not a GUI executable"
   grep -q "DYNAMIC_BASE" <<<"$headers" || fail "no address randomisation"
   grep -q "NX_COMPAT" <<<"$headers" || fail "not marked for no-execute data"
+  # Randomisation needs the base relocations.
+  grep -q "^Entry 5 0*[1-9a-f][0-9a-f]* 0*[1-9a-f]" <<<"$headers" || fail "no base relocations"
+  # No section is both writable and executable: code is always read-only.
+  local sections
+  sections=$($objdump -h "$STUB")
+  if grep "CODE" <<<"$sections" | grep -qv "READONLY"; then fail "a writable code section"; fi
   local dlls
   dlls=$(grep "DLL Name:" <<<"$headers" | awk '{print toupper($3)}' | sort | tr '\n' ' ')
   echo "imports: $dlls"
