@@ -18,8 +18,8 @@ struct StubOptionsRecord {
 };
 
 extern StubOptionsRecord StubOptions;
-// File offset of the first local entry: StubImageSize, or ArchiveBaseWithOptions
-// when an OptionsBlock is present.
+// File offset of the first local entry: where the image ends as its headers
+// say, OptionsBlockSize further on when an OptionsBlock is there.
 extern std::uint32_t ArchiveBase;
 
 // Sets ArchiveBase and StubOptions from the SelfImage. The three TextBuffers of
