@@ -72,15 +72,19 @@ target_link_options(sfx_image PRIVATE
   -Wl,--no-insert-timestamp
   -Wl,--major-os-version,5,--minor-os-version,1
   -Wl,--major-subsystem-version,5,--minor-subsystem-version,1
-  -Wl,-Map,${CMAKE_BINARY_DIR}/sfx.map)
+  -Wl,-Map,${CMAKE_BINARY_DIR}/sfx.map
+  -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/win32-stub.ld -Wl,--orphan-handling=error)
+set_property(TARGET sfx_image APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/win32-stub.ld)
 target_link_libraries(sfx_image PRIVATE kernel32 user32 shell32 gcc)
 
-# Fit the linked image into StubImageSize bytes and pad it to exactly that.
+# One code section, and the image padded to exactly StubImageSize bytes by its
+# last section, the resources (cmake/fit-image.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/sfx.exe
-  COMMAND ${CMAKE_COMMAND} -DINPUT=$<TARGET_FILE:sfx_image> -DOUTPUT=${CMAKE_BINARY_DIR}/sfx.exe
-          -DLIMIT=${STUB_IMAGE_SIZE} -P ${CMAKE_SOURCE_DIR}/cmake/fit-image.cmake
-  DEPENDS sfx_image ${CMAKE_SOURCE_DIR}/cmake/fit-image.cmake
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/fit-image.py
+          $<TARGET_FILE:sfx_image> ${CMAKE_BINARY_DIR}/sfx.exe ${STUB_IMAGE_SIZE}
+  DEPENDS sfx_image ${CMAKE_SOURCE_DIR}/cmake/fit-image.py
   COMMENT "Fitting the stub into ${STUB_IMAGE_SIZE} bytes"
   VERBATIM)
 add_custom_target(sfx ALL DEPENDS ${CMAKE_BINARY_DIR}/sfx.exe)

@@ -11,19 +11,29 @@
 
 String BuildLaunchText(LaunchTextKind kind) {
     AddTrailingBackslash(ExtractPass.ExtractFolder);
-    String text = TextFromBuffer(StubOptions.launchCommand, TextLength(StubOptions.launchCommand));
-    const String::size_type bar = text.find('|');
-    if (bar != String::npos) {
-        text = kind == LaunchProgram ? text.substr(0, bar) : text.substr(bar + 1);
-    } else if (kind == LaunchParameters) {
-        text.clear();
+    // The program is the text in front of the first bar, the parameters the
+    // text behind it.
+    const char* from = StubOptions.launchCommand;
+    const char* bar = from;
+    while (*bar != '\0' && *bar != '|') ++bar;
+    const char* end = bar;
+    if (kind == LaunchParameters) {
+        from = *bar == '\0' ? bar : bar + 1;
+        end = from + TextLength(from);
     }
 
     // "##" stands for the folder with its backslash; the inserted text is
-    // never searched again, so a folder holding "##" is put in as it is.
-    const String folder(ExtractPass.ExtractFolder);
-    for (String::size_type at = text.find("##"); at != String::npos; at = text.find("##", at + folder.size()))
-        text.replace(at, 2, folder);
+    // never searched, so a folder holding "##" is put in as it is. A part
+    // ends at the bar or the terminator, so from[1] is never a '#' beyond it.
+    String text;
+    while (from < end) {
+        if (from[0] == '#' && from[1] == '#') {
+            text += ExtractPass.ExtractFolder;
+            from += 2;
+        } else {
+            text.push_back(*from++);
+        }
+    }
 
     // The short form is written in place only when it is shorter; the text
     // then ends at its new terminator.

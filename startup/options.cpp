@@ -5,6 +5,7 @@
 #include "decode/self_image.h"
 #include "platform/platform.h"
 #include "runtime/wide_text.h"
+#include "startup/image_end.h"
 #include "ui/dialogs.h"
 #include "ui/resource_ids.h"
 
@@ -39,15 +40,22 @@ void ReadOptions() {
     StubOptions.description[0] = '\0';
     StubOptions.defaultFolder[0] = '\0';
     StubOptions.launchCommand[0] = '\0';
-    SelfImage.ArchiveBase = StubImageSize;
     // Where the archive begins is decided anew: it has to be verified anew.
     Walk.ArchiveVerified = false;
 
-    SeekArchive(static_cast<std::int32_t>(StubImageSize), SeekFromStart);
+    // The image ends where its own headers say. Bytes that are not an
+    // image's headers (never so for the stub that runs) stand for the
+    // shipped stub.
+    std::uint8_t headers[ImageHeadersSize];
+    SeekArchive(0, SeekFromStart);
+    const std::uint32_t imageEnd = ImageEnd(headers, ReadSelfImage(headers, ImageHeadersSize));
+    SelfImage.ArchiveBase = imageEnd != 0 ? imageEnd : StubImageSize;
+
+    SeekArchive(static_cast<std::int32_t>(SelfImage.ArchiveBase), SeekFromStart);
     char magic[OptionsMagicLength];
     if (ReadSelfImage(magic, OptionsMagicLength) != OptionsMagicLength) return;
     if (magic[0] != '@' || magic[1] != 'K' || magic[2] != 'V') return;
-    SelfImage.ArchiveBase = ArchiveBaseWithOptions;
+    SelfImage.ArchiveBase += OptionsBlockSize;
 
     std::uint8_t fields[4];  // flags, D, F, L
     ReadOptionBytes(fields, sizeof fields);

@@ -3,11 +3,12 @@
 // the OptionsBlock. Free of platform calls, so the packaging tool shares it.
 #include <cstdint>
 
-// The stub's image is padded to this length: the OptionsBlock or the archive
-// follows directly behind it.
+// The OptionsBlock or the archive follows directly behind the stub's image,
+// which ends where its own headers say (startup/image_end.h). The shipped
+// stub's image is padded to this length, which packers rely on; the stub
+// takes it for a SelfImage whose first bytes are not an image's headers.
 constexpr std::uint32_t StubImageSize = 32256;     // 0x7E00
 constexpr std::uint32_t OptionsBlockSize = 256;
-constexpr std::uint32_t ArchiveBaseWithOptions = StubImageSize + OptionsBlockSize;  // 0x7F00
 
 // Offsets inside the OptionsBlock.
 constexpr unsigned OptionsMagicLength = 3;          // "@KV"

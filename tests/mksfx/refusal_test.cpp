@@ -112,8 +112,13 @@ std::vector<Refusal> Refusals() {
         {"TextsBeyondTheBlock", "zip -q in.zip big.txt",
          "--description " + std::string(100, 'd') + " --folder " + std::string(100, 'f') + " --run " + std::string(50, 'r'),
          {"250 bytes together", "at most 249"}},
-        {"StubOfTheWrongSize", "zip -q in.zip big.txt; head -c 1000 big.txt > small-stub.exe", "--stub small-stub.exe",
-         {"small-stub.exe is 1000 bytes long", "exactly 32256"}},
+        // A stub is a program whose headers describe every byte of it.
+        {"StubThatIsNoProgram", "zip -q in.zip big.txt; head -c 1000 big.txt > small-stub.exe",
+         "--stub small-stub.exe", {"small-stub.exe is not a Windows program"}},
+        {"StubCutShort", "zip -q in.zip big.txt; head -c 32000 \"$STUB\" > cut-stub.exe", "--stub cut-stub.exe",
+         {"cut-stub.exe is 32000 bytes long, but its headers describe an image of 32256 bytes"}},
+        {"StubWithAnArchiveBehindIt", "zip -q in.zip big.txt; cat \"$STUB\" in.zip > sfx-stub.exe",
+         "--stub sfx-stub.exe", {"but its headers describe an image of 32256 bytes", "its image and nothing more"}},
         {"StubMissing", "zip -q in.zip big.txt", "--stub no-such-stub.exe", {"no-such-stub.exe", "is not there"}},
     };
 }
@@ -125,7 +130,7 @@ TEST_P(Refused, WithItsReasonAndNothingLeftBehind) {
     Scratch scratch;
     WriteText(scratch / "big.txt", std::string(3000, 'b'));
     const Outcome made = Shell("cd " + Quoted(scratch.path()) + " && TESTS=" + Quoted(SFX_SOURCE_DIR "/tests/mksfx") +
-                             " && " + refusal.makeInput);
+                             " && STUB=" + Quoted(StandInStub()) + " && " + refusal.makeInput);
     ASSERT_EQ(made.exitCode, 0) << refusal.makeInput << "\n" << made.err;
     ASSERT_EQ(Shell("mkdir " + Quoted(scratch / "out")).exitCode, 0);
 
@@ -203,6 +208,8 @@ struct Misuse {
 TEST(Usage, BadCommandLinesExitWith2AndSayWhy) {
     Scratch scratch;
     WriteText(scratch / "in.zip", "");
+    const std::vector<std::uint8_t> stub = ReadBytes(StandInStub());
+    WriteBytes(scratch / "cut.exe", std::vector<std::uint8_t>(stub.begin(), stub.begin() + 1000));
     for (const Misuse& misuse : {Misuse{"", "no INPUT given"}, Misuse{"in.zip", "no output given"},
                                  Misuse{"--frobnicate -o x.exe in.zip", "unknown option --frobnicate"},
                                  Misuse{"-o x.exe in.zip other.zip", "more than one INPUT"},
@@ -210,7 +217,9 @@ TEST(Usage, BadCommandLinesExitWith2AndSayWhy) {
                                  Misuse{"-o x.exe --level 10 .", "--level takes a number from 0 to 9"},
                                  Misuse{"-o x.exe --description", "--description needs a value"},
                                  Misuse{"-o x.exe no-such-input", "neither a .zip file nor a folder"},
-                                 Misuse{"--info in.zip", "too short for a self-extractor"}}) {
+                                 Misuse{"--info in.zip", "in.zip is not a self-extractor"},
+                                 Misuse{"--info cut.exe", "cut.exe is 1000 bytes long: too short for a self-extractor, "
+                                                          "whose stub's headers describe 32256 bytes"}}) {
         const Outcome outcome = Shell("cd " + Quoted(scratch.path()) + " && " + Quoted(MKSFX_PATH) + " " + misuse.arguments);
         EXPECT_EQ(outcome.exitCode, 2) << misuse.arguments;
         EXPECT_NE(outcome.err.find(misuse.expected), std::string::npos) << misuse.arguments << "\n" << outcome.err;

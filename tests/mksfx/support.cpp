@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "startup/image_end.h"
+#include "tests/pe_image.h"
+
 namespace mksfx_test {
 
 namespace {
@@ -149,8 +152,9 @@ const std::string& StandInStub() {
                               Quoted(folder / "stub.c"));
     std::vector<std::uint8_t> image;
     if (built.exitCode == 0) image = ReadBytes(folder / "program.exe");
-    if (image.empty() || image.size() > 32256) image = {'M', 'Z'};  // no cross compiler: a plain image
-    image.resize(32256, 0);
+    // Padded as the build pads the stub: its last section takes the padding.
+    if (!image.empty() && image.size() <= 32256) pe_image::GrowLastSection(image, 32256 - image.size());
+    else image = pe_image::StubLike(32256);  // no cross compiler: the stub's layout, empty
     WriteBytes(path, image);
     return path;
 }
@@ -181,9 +185,13 @@ std::map<std::string, std::string> Tree(const std::string& folder, bool withFold
     entries.clear();
     const std::vector<std::uint8_t> bytes = ReadBytes(sfx);
     auto fail = [&](const std::string& what) { return ::testing::AssertionFailure() << sfx << ": " << what; };
-    if (bytes.size() < 32256 + 22) return fail("too short");
-    const bool block = bytes[32256] == '@' && bytes[32257] == 'K' && bytes[32258] == 'V';
-    std::size_t at = block ? 32512 : 32256;
+    // The image ends where its headers say, as the stub reads them.
+    const std::size_t imageEnd =
+        ImageEnd(bytes.data(), static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), ImageHeadersSize)));
+    if (imageEnd == 0) return fail("no image headers");
+    if (bytes.size() < imageEnd + 22) return fail("too short");
+    const bool block = bytes[imageEnd] == '@' && bytes[imageEnd + 1] == 'K' && bytes[imageEnd + 2] == 'V';
+    std::size_t at = imageEnd + (block ? 256 : 0);
 
     while (at + 4 <= bytes.size() && Le32(bytes, at) == 0x04034B50u) {
         if (at + 30 > bytes.size()) return fail("a local header is cut short");

@@ -44,8 +44,10 @@ bool Exists(const std::string& path);
 // Names in the folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 
-// A stand-in for the stub: a small real Windows program padded to 32256
-// bytes, so that tools that look at an .exe see a program. Made once per run.
+// A stand-in for the stub: a small real Windows program whose last section
+// is grown to make it 32256 bytes, as the build pads the stub, so that tools
+// that look at an .exe see a program and the headers describe every byte.
+// Made once per run.
 const std::string& StandInStub();
 
 // The files below a folder: relative name with "/" -> content. Folders
@@ -63,7 +65,8 @@ struct WalkedEntry {
     bool descriptorBehind = false;
 };
 
-// Walks `sfx` as the stub does, from 32256 or 32512 (by the options block),
+// Walks `sfx` as the stub does, from where its image ends as its headers say
+// (by the options block, 256 bytes further),
 // and fails unless: every entry's local header has the sizes and CRC-32 of
 // its data (unencrypted data is inflated to prove it), entries follow one
 // another with nothing between them but, for an encrypted entry with flag

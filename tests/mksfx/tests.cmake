@@ -6,6 +6,8 @@ find_package(ZLIB REQUIRED)
 file(GLOB MKSFX_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(mksfx_tests ${MKSFX_TEST_SOURCES})
 target_link_libraries(mksfx_tests PRIVATE GTest::gtest GTest::gtest_main ZLIB::ZLIB)
+# The image-end procedure the stub and mksfx share, and the test images.
+target_include_directories(mksfx_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(mksfx_tests PRIVATE -Wall -Wextra -Werror)
 add_dependencies(mksfx_tests mksfx)
 if(TARGET sfx-extract)

@@ -48,6 +48,10 @@ TEST_F(Launch, CommandSplitsAtTheFirstBarAndFolderMarkersExpand) {
         {"C:\\", "##setup.exe", "C:\\setup.exe", ""},
         {"C:\\x##y", "##go.exe", "C:\\x##y\\go.exe", ""},
         {"C:\\out", "###x", "C:\\out\\#x", ""},
+        // A "#" beside the bar or at the end stays; a marker at the end expands.
+        {"C:\\out", "a#|#b", "a#", "#b"},
+        {"C:\\out", "go.exe|x##", "go.exe", "xC:\\out\\"},
+        {"C:\\out", "go.exe#", "go.exe#", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/resource_ids.h"
 #include "support/fixtures.h"
+#include "tests/pe_image.h"
 
 namespace {
 
@@ -25,9 +26,11 @@ std::vector<std::uint8_t> Block(std::uint8_t flags, const std::string& descripti
 }
 
 // Writes an SFX with the given bytes behind the image and reads its options.
-void ReadOptionsOf(const ScratchFolder& scratch, const std::vector<std::uint8_t>& behindImage) {
+// Without `image`, one whose bytes are no image's headers: the stub takes it
+// for the shipped stub's 32256 bytes.
+void ReadOptionsOf(const ScratchFolder& scratch, const std::vector<std::uint8_t>& behindImage,
+                   std::vector<std::uint8_t> image = std::vector<std::uint8_t>(StubImageSize, 0x4D)) {
     const std::string path = scratch / "test.exe";
-    std::vector<std::uint8_t> image(StubImageSize, 0x4D);
     for (std::uint8_t byte : behindImage) image.push_back(byte);
     WriteWholeFile(path, image);
     OpenedSelfImage self(path);
@@ -50,6 +53,38 @@ TEST(OptionsBlock, WithoutBlockTheDefaultsStandAndTheArchiveFollowsTheImage) {
     EXPECT_STREQ(StubOptions.description, "");
     EXPECT_STREQ(StubOptions.defaultFolder, "");
     EXPECT_STREQ(StubOptions.launchCommand, "");
+}
+
+// The OptionsBlock and the archive follow the image where its own headers say
+// it ends: a stub grown by a 512-byte step moves them along.
+TEST(OptionsBlock, TheArchiveFollowsTheImageWhereItsHeadersSayItEnds) {
+    const struct {
+        const char* what;
+        std::uint32_t grownBy;
+        bool block;
+        std::uint32_t archiveBase;
+    } cases[] = {
+        {"the shipped length", 0, false, 32256},
+        {"the shipped length, with a block", 0, true, 32512},
+        {"grown by 512 bytes", 512, false, 32768},
+        {"grown by 512 bytes, with a block", 512, true, 33024},
+    };
+    ScratchFolder scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> image = pe_image::StubLike(32256);
+        pe_image::GrowLastSection(image, c.grownBy);
+        ReadOptionsOf(scratch, c.block ? Block(0x0A, "Grown", "", "") : LocalHeaderStart, image);
+        EXPECT_EQ(SelfImage.ArchiveBase, c.archiveBase);
+        EXPECT_STREQ(StubOptions.description, c.block ? "Grown" : "");
+    }
+
+    // Headers that describe more than the file holds: nothing is there to read.
+    std::vector<std::uint8_t> image = pe_image::StubLike(32256);
+    pe_image::Put(image, pe_image::SectionField(image, 2, 16), 40000, 4);
+    ReadOptionsOf(scratch, Block(0x0A, "Unseen", "", ""), image);
+    EXPECT_EQ(SelfImage.ArchiveBase, 1024u + 40000u);
+    EXPECT_FALSE(StubOptions.hasDescription);
 }
 
 TEST(OptionsBlock, FlagsByteDecodesAsTheStubDialogsExpect) {

@@ -716,6 +716,28 @@ scenario_image_is_a_small_gui_pe32() {
   grep -q "^Subsystem[[:space:]]*00000002[[:space:]]*(Windows GUI)" <<<"$headers" || fail "not a GUI executable"
   grep -q "DYNAMIC_BASE" <<<"$headers" || fail "no address randomisation"
   grep -q "NX_COMPAT" <<<"$headers" || fail "not marked for no-execute data"
+  # Randomisation needs the base relocations.
+  grep -q "^Entry 5 0*[1-9a-f][0-9a-f]* 0*[1-9a-f]" <<<"$headers" || fail "no base relocations"
+  # No section is both writable and executable: code is always read-only.
+  local sections
+  sections=$($objdump -h "$STUB")
+  if grep "CODE" <<<"$sections" | grep -qv "READONLY"; then fail "a writable code section"; fi
+  # The headers describe every byte: the last section's data (PointerToRawData + SizeOfRawData)
+  # ends at the file's end, where the OptionsBlock or the archive begins.
+  local end
+  end=$(python3 - "$STUB" <<'PY'
+import struct, sys
+image = open(sys.argv[1], 'rb').read()
+pe = struct.unpack_from('<I', image, 0x3C)[0]
+count, optional = struct.unpack_from('<H12xH', image, pe + 6)
+table = pe + 24 + optional
+print(max(sum(struct.unpack_from('<II', image, table + 40 * i + 16)) for i in range(count)))
+PY
+)
+  [ "$end" = 32256 ] || fail "the image's headers describe $end bytes, not 32256"
+  # The resources come last, so that they can be replaced whole.
+  [ "$(awk '$1 ~ /^[0-9]+$/ { last = $2 } END { print last }' <<<"$sections")" = .rsrc ] ||
+    fail "the resources are not the last section"
   local dlls
   dlls=$(grep "DLL Name:" <<<"$headers" | awk '{print toupper($3)}' | sort | tr '\n' ' ')
   echo "imports: $dlls"

@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "input_file.h"
 #include "options_block.h"
+#include "stub_lookup.h"
 #include "zip_format.h"
 
 namespace mksfx {
@@ -56,11 +57,16 @@ const char* MethodText(std::uint16_t method) {
 
 void ShowInfo(const std::string& path, std::ostream& out) {
     InputFile in(PathFromUtf8(path));
-    if (in.Size() < StubImageSize)
+    // Where the stub finds the end of its image: in its own headers.
+    const std::uint32_t imageEnd = ImageEndOf(in);
+    if (imageEnd == 0)
+        throw InputError(path + " is not a self-extractor: it does not begin with a Windows program's headers");
+    if (in.Size() < imageEnd)
         throw InputError(path + " is " + std::to_string(in.Size()) + " bytes long: too short for a self-extractor, "
-                         "whose stub alone is " + std::to_string(StubImageSize) + " bytes");
-    const std::uint64_t behind = std::min<std::uint64_t>(in.Size() - StubImageSize, OptionsBlockSize + 3 * 255);
-    const StubView view = ReadStubView(in.ReadAt(StubImageSize, static_cast<std::size_t>(behind)));
+                         "whose stub's headers describe " + std::to_string(imageEnd) + " bytes");
+    const std::uint64_t behind = std::min<std::uint64_t>(in.Size() - imageEnd, OptionsBlockSize + 3 * 255);
+    const StubView view = ReadStubView(imageEnd, in.ReadAt(imageEnd, static_cast<std::size_t>(behind)));
+    out << "Stub: an image of " << imageEnd << " bytes\n";
     ShowOptions(view, out);
 
     out << "Entries, as the stub walks them from offset " << view.archiveBase << ":\n"

@@ -166,7 +166,7 @@ void Pack(const CommandLine& line, const char* argv0) {
         InputFile in(inputPath);
         ZipSource source = ReadZip(in);
         for (const std::string& warning : source.warnings) std::cerr << "mksfx: warning: " << warning << "\n";
-        const std::uint64_t front = StubImageSize + (block ? OptionsBlockSize : 0);
+        const std::uint64_t front = stub.size() + (block ? OptionsBlockSize : 0);
         if (front + source.archiveLength > MaxSelfImageSize)
             throw InputError("cannot pack " + input + ": the self-extractor would be " +
                              std::to_string(front + source.archiveLength) + " bytes long, past 2 GiB (" +

@@ -57,13 +57,14 @@ OptionsBytes BuildOptionsBlock(const BlockSettings& settings) {
     return block;
 }
 
-StubView ReadStubView(const std::vector<std::uint8_t>& behindImage) {
+StubView ReadStubView(std::uint32_t imageEnd, const std::vector<std::uint8_t>& behindImage) {
     StubView view;
+    view.archiveBase = imageEnd;
     if (behindImage.size() < OptionsMagicLength || std::memcmp(behindImage.data(), Magic, sizeof Magic) != 0)
         return view;
     auto byteAt = [&](std::size_t at) -> std::uint8_t { return at < behindImage.size() ? behindImage[at] : 0; };
     view.blockPresent = true;
-    view.archiveBase = ArchiveBaseWithOptions;
+    view.archiveBase = imageEnd + OptionsBlockSize;
     view.flags = byteAt(OptionsFlagsOffset);
     view.allowFileList = FlagsAllowFileList(view.flags);
     view.hideOverwriteSwitch = FlagsHideOverwriteSwitch(view.flags);

@@ -35,7 +35,7 @@ OptionsBytes BuildOptionsBlock(const BlockSettings& settings);
 // block is there (fewer than 3 bytes, or not "@KV").
 struct StubView {
     bool blockPresent = false;
-    std::uint32_t archiveBase = StubImageSize;
+    std::uint32_t archiveBase = 0;  // the image's end, OptionsBlockSize further with a block
     std::uint8_t flags = 0;
     bool allowFileList = true;
     bool hideOverwriteSwitch = false;
@@ -49,8 +49,9 @@ struct StubView {
     bool textsOverrun = false;
 };
 
-// `behindImage`: the file's bytes from offset 32256 on (as many as there are,
-// up to 256 + 255 * 3 suffice). Missing bytes read as zero.
-StubView ReadStubView(const std::vector<std::uint8_t>& behindImage);
+// `behindImage`: the file's bytes from `imageEnd`, where the stub's image
+// ends, on (as many as there are, up to 256 + 255 * 3 suffice). Missing bytes
+// read as zero.
+StubView ReadStubView(std::uint32_t imageEnd, const std::vector<std::uint8_t>& behindImage);
 
 }  // namespace mksfx

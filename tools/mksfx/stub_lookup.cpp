@@ -2,13 +2,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "errors.h"
 #include "input_file.h"
-#include "startup/options_block.h"
+#include "startup/image_end.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -79,6 +80,12 @@ std::string NoStubMessage(const std::string& lead, const Lookup& lookup) {
 
 }  // namespace
 
+std::uint32_t ImageEndOf(InputFile& file) {
+    const std::vector<std::uint8_t> headers =
+        file.ReadAt(0, static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), ImageHeadersSize)));
+    return ImageEnd(headers.data(), static_cast<std::uint32_t>(headers.size()));
+}
+
 std::vector<std::uint8_t> ReadStub(const std::optional<std::string>& given, const char* argv0) {
     const Lookup lookup = FindStub(given, argv0);
     if (!lookup.found) throw InputError(NoStubMessage("no stub sfx.exe found", lookup));
@@ -86,10 +93,16 @@ std::vector<std::uint8_t> ReadStub(const std::optional<std::string>& given, cons
     std::error_code error;
     if (!fs::is_regular_file(path, error)) throw InputError("the stub " + path.string() + " is not there");
     InputFile stub(path);
-    if (stub.Size() != StubImageSize)
+    // The stub takes the end of its image from its own headers, and the
+    // OptionsBlock and the archive follow there: a stub is its image alone.
+    const std::uint32_t imageEnd = ImageEndOf(stub);
+    if (imageEnd == 0)
+        throw InputError("the stub " + path.string() + " is not a Windows program: no image headers at its start");
+    if (imageEnd != stub.Size())
         throw InputError("the stub " + path.string() + " is " + std::to_string(stub.Size()) +
-                         " bytes long; a stub is exactly " + std::to_string(StubImageSize) + " bytes");
-    return stub.ReadAt(0, StubImageSize);
+                         " bytes long, but its headers describe an image of " + std::to_string(imageEnd) +
+                         " bytes; a stub is its image and nothing more");
+    return stub.ReadAt(0, imageEnd);
 }
 
 std::string DescribeStub(const std::optional<std::string>& given, const char* argv0) {

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "startup/options_block.h"
 #include "startup/startup.h"
+#include "tests/pe_image.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void WriteWholeFile(const std::string& path, const std::string& text) {
 
 std::vector<std::uint8_t> MakeSelfImage(const std::vector<std::uint8_t>& archive,
                                         const std::vector<std::uint8_t>* optionsBlock) {
-    std::vector<std::uint8_t> image(StubImageSize, 0);
+    std::vector<std::uint8_t> image = pe_image::StubLike(StubImageSize);
     if (optionsBlock) image.insert(image.end(), optionsBlock->begin(), optionsBlock->end());
     image.insert(image.end(), archive.begin(), archive.end());
     return image;

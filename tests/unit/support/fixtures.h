@@ -27,8 +27,8 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void WriteWholeFile(const std::string& path, const std::string& text);
 
-// The bytes of an SFX file: `image` bytes of stub image (zeros), then the
-// options block when given, then the archive.
+// The bytes of an SFX file: a stub image of 32256 bytes whose headers say so
+// (its content zeros), then the options block when given, then the archive.
 std::vector<std::uint8_t> MakeSelfImage(const std::vector<std::uint8_t>& archive,
                                         const std::vector<std::uint8_t>* optionsBlock = nullptr);
 
