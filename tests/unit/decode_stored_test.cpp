@@ -8,6 +8,7 @@
 
 #include "archive/progress.h"
 #include "support/decode_harness.h"
+#include "support/fixtures.h"
 #include "support/zip_builder.h"
 
 namespace {
@@ -100,8 +101,8 @@ TEST(OutputPath, FailedWritesMakeTheEntryIncomplete) {
     for (std::uint16_t method : {0, 8}) {
         DecodeSetup setup;
         setup.method = method;
-        setup.outputPath = "/dev/full";
         const Bytes data = method == 0 ? plain : DeflateRaw(plain, 6);
+        SimulatedFullDisk disk(0);
         const DecodedEntry got = DecodeEntryData(data, setup);
         EXPECT_TRUE(got.incomplete) << "method " << method;
         // Nothing decoded after a refused write could make the file whole:

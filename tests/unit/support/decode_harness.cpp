@@ -1,9 +1,5 @@
 #include "support/decode_harness.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "archive/directory.h"
 #include "archive/extract_state.h"
 #include "archive/records.h"
@@ -18,26 +14,9 @@ namespace {
 // A fixed junk prefix, so that the data does not start at file offset 0.
 constexpr std::size_t LeadBytes = 7;
 
-// Many entries are decoded per test: their files go to memory where it can.
-struct MemoryScratch {
-    std::string savedTmpdir;
-    bool hadTmpdir = SwitchTmpdir();
-    ScratchFolder folder;
-    MemoryScratch() {
-        if (hadTmpdir) setenv("TMPDIR", savedTmpdir.c_str(), 1);
-        else unsetenv("TMPDIR");
-    }
-    bool SwitchTmpdir() {
-        const char* saved = std::getenv("TMPDIR");
-        if (saved) savedTmpdir = saved;
-        if (access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
-        return saved != nullptr;
-    }
-};
-
 ScratchFolder& Scratch() {
-    static MemoryScratch scratch;
-    return scratch.folder;
+    static ScratchFolder scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -48,7 +27,7 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
     image.insert(image.end(), data.begin(), data.end());
     image.insert(image.end(), setup.after.begin(), setup.after.end());
     const std::string imagePath = Scratch() / "image.bin";
-    const std::string outputPath = setup.outputPath.empty() ? Scratch() / "output.bin" : setup.outputPath;
+    const std::string outputPath = Scratch() / "output.bin";
     WriteWholeFile(imagePath, image);
 
     DecodedEntry result;
@@ -75,7 +54,7 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
     result.consumed = static_cast<std::int64_t>(SelfImagePosition()) - static_cast<std::int64_t>(LeadBytes);
     CloseHandle(OutputHandle);
     OutputHandle = INVALID_HANDLE_VALUE;
-    if (setup.outputPath.empty() || setup.outputPath.rfind("/dev/", 0) != 0) result.bytes = ReadWholeFile(outputPath);
+    result.bytes = ReadWholeFile(outputPath);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // Runs the stub's decoders the way the extraction driver does: the entry data
 // in a SelfImage file, the file positioned at its first byte, RemainingInput,
 // RunningCrc and OutputHandle preset, and the output read back from disk.
+// The files lie in one scratch folder of the test process.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +19,6 @@ struct DecodeSetup {
     std::uint16_t flags = 0;               // bit 0: decrypt with the CipherKeys as they stand
     std::vector<std::uint8_t> after;       // bytes behind the entry's data in the SelfImage
     std::int64_t remainingInput = -1;      // -1: the data's size
-    std::string outputPath;                // empty: a scratch file
 };
 
 DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const DecodeSetup& setup = DecodeSetup());
