@@ -88,6 +88,7 @@ TEST(OutputPath, CancelStopsTheDecoderAtItsNextOutput) {
         const DecodedEntry got = DecodeEntryData(data, setup);
         CancelRequested = false;
         EXPECT_TRUE(got.incomplete) << "method " << method;
+        if (method == 8) EXPECT_EQ(got.fault, StopOutputEnded);
         EXPECT_EQ(got.bytes.size(), 32768u) << "method " << method;
         EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), plain.begin())) << "method " << method;
         EXPECT_LT(got.consumed, static_cast<std::int64_t>(data.size()) / 8) << "method " << method;
@@ -105,6 +106,7 @@ TEST(OutputPath, FailedWritesMakeTheEntryIncomplete) {
         SimulatedFullDisk disk(0);
         const DecodedEntry got = DecodeEntryData(data, setup);
         EXPECT_TRUE(got.incomplete) << "method " << method;
+        if (method == 8) EXPECT_EQ(got.fault, StopOutputEnded);
         // Nothing decoded after a refused write could make the file whole:
         // at most the input for the first window (two chunks) is read.
         EXPECT_LE(got.consumed, 2 * 32768) << "method " << method << ": decoding stops at the first refused write";

@@ -21,6 +21,17 @@ ScratchFolder& Scratch() {
 
 }  // namespace
 
+void PrintTo(DecodeFault fault, std::ostream* out) {
+    static const char* const names[] = {
+        "NotStopped", "StopInputEnded", "StopOutputEnded", "StopInvalidLiteralCode", "StopInvalidDistanceCode",
+        "StopNoDistanceCode", "StopBadCodeLengthCode", "StopInvalidCodeLength", "StopRepeatPastLengths",
+        "StopBadLiteralCode", "StopBadDistanceCode",
+    };
+    static_assert(sizeof names / sizeof names[0] == StopBadDistanceCode + 1, "a name for every fault");
+    if (fault < sizeof names / sizeof names[0]) *out << names[fault];
+    else *out << "DecodeFault " << static_cast<int>(fault);
+}
+
 DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const DecodeSetup& setup) {
     UseCrcTable();
     std::vector<std::uint8_t> image(LeadBytes, 0xA5);
@@ -44,6 +55,7 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
     EntryIncomplete = false;
     RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
     OutputRefused = false;
+    DecodingStopped = NotStopped;  // the stored copy leaves it alone
     if (setup.method == 0) {
         CopyStoredEntry();
     } else {
@@ -51,6 +63,7 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
     }
     result.crc = RunningCrc ^ 0xFFFFFFFFu;
     result.incomplete = EntryIncomplete;
+    result.fault = DecodingStopped;
     result.consumed = static_cast<std::int64_t>(SelfImagePosition()) - static_cast<std::int64_t>(LeadBytes);
     CloseHandle(OutputHandle);
     OutputHandle = INVALID_HANDLE_VALUE;

@@ -4,13 +4,17 @@
 // RunningCrc and OutputHandle preset, and the output read back from disk.
 // The files lie in one scratch folder of the test process.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "decode/inflate.h"
 
 struct DecodedEntry {
     std::vector<std::uint8_t> bytes;  // what reached the output file
     std::uint32_t crc = 0;            // RunningCrc, inverted
     bool incomplete = false;          // EntryIncomplete
+    DecodeFault fault = NotStopped;   // why the Deflate decoder stopped the stream
     std::int64_t consumed = 0;        // SelfImage bytes read from the entry's first byte on
 };
 
@@ -20,6 +24,9 @@ struct DecodeSetup {
     std::vector<std::uint8_t> after;       // bytes behind the entry's data in the SelfImage
     std::int64_t remainingInput = -1;      // -1: the data's size
 };
+
+// Names a fault in a test's failure message.
+void PrintTo(DecodeFault fault, std::ostream* out);
 
 DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const DecodeSetup& setup = DecodeSetup());
 
