@@ -44,6 +44,8 @@ void PrepareOnce() {
     static std::uint32_t table[256];
     CrcTable = table;
     BuildCrcTable();
+    // Made before the exit handler is registered, so it is destroyed after it runs.
+    ScratchPath();
     std::atexit([] {
         std::remove(ImagePath().c_str());
         std::remove(OutputPath().c_str());
