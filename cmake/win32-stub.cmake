@@ -90,8 +90,8 @@ add_custom_command(
 add_custom_target(sfx ALL DEPENDS ${CMAKE_BINARY_DIR}/sfx.exe)
 
 # The Wine end-to-end tests drive the stub with a small Windows program.
-include(${CMAKE_SOURCE_DIR}/tests/wine/driver.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/tests/wine/driver.cmake)
 # The floor that the Wine benchmark measures the stub against.
-include(${CMAKE_SOURCE_DIR}/tests/bench/floor.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/tests/bench/floor.cmake)
 # The packaging tool, cross-built for Windows users.
-include(${CMAKE_SOURCE_DIR}/tools/mksfx/mksfx.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/tools/mksfx/mksfx.cmake)

@@ -21,6 +21,10 @@ const std::uint8_t CodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 
 const std::uint16_t BitMask[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0x003F, 0x007F, 0x00FF,
                                    0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
 
+// Set when the entry's decoding has to end, to the reason; the entry then
+// counts as incomplete.
+DecodeFault DecodingStopped;
+
 namespace {
 
 // Bit reader between blocks: the next unread bits, next bit in bit 0. Like
@@ -52,9 +56,6 @@ constexpr unsigned FixedDistanceWidth = 5;
 // consumes them, so a third such byte means the data ran out: decoding stops.
 unsigned PastEndBytes = 0;
 constexpr unsigned MaxPastEndBytes = 2;
-// Set when the entry's decoding has to end: the input ran out, or a code or
-// symbol could not be used. The entry then counts as incomplete.
-bool DecodingStopped = false;
 
 /* ------------------------------------------------------------------------
  * Bit reader
@@ -138,7 +139,7 @@ __attribute__((noinline)) BitWord FetchThroughFeed(const std::uint8_t* in) {
     SyncFeed(in);
     const int next = NextInputByte();
     if (next >= 0) return static_cast<BitWord>(next);
-    if (++PastEndBytes > MaxPastEndBytes) DecodingStopped = true;
+    if (++PastEndBytes > MaxPastEndBytes) DecodingStopped = StopInputEnded;
     return ~BitWord(0);
 }
 
@@ -173,7 +174,7 @@ inline unsigned ReadBits(Reader& r, unsigned n) {
 // on top of the real bits in the buffer); decoding then stops.
 inline bool ReadPastEnd(const Reader& r) {
     if (r.bits >= PastEndBytes * 8) return false;
-    DecodingStopped = true;
+    DecodingStopped = StopInputEnded;
     return true;
 }
 
@@ -188,7 +189,7 @@ void FlushWindowAt(unsigned pos) {
     FlushWindow();
     // Output that cannot be written, or is more than the entry declared, ends
     // the entry at once.
-    if (ExtractState.EntryIncomplete) DecodingStopped = true;
+    if (ExtractState.EntryIncomplete) DecodingStopped = StopOutputEnded;
 }
 
 inline void FlushAt(Reader& r) {
@@ -248,9 +249,6 @@ inline void CopyWithinWindow(std::uint8_t* dest, unsigned distance, unsigned len
  * Symbol loop
  * ------------------------------------------------------------------------ */
 
-constexpr int SymbolsEnded = 0;
-constexpr int SymbolsFailed = 1;
-
 // Follows links from a root entry to the code's final entry and drops its
 // bits. Returns null for an invalid code.
 inline const CodeTableEntry* LookUp(Reader& r, const CodeTableEntry* table, unsigned width) {
@@ -267,16 +265,14 @@ inline const CodeTableEntry* LookUp(Reader& r, const CodeTableEntry* table, unsi
     return entry;
 }
 
-// Decodes literals and length/distance pairs up to the end-of-block code.
-// Returns SymbolsEnded at the end-of-block code, SymbolsFailed at an invalid
-// code, a length without a distance code, or once the input has run out.
-// The state is stored back either way: decoding ends after a failure, and
-// what was decoded before it is kept.
-int DecodeSymbols(const CodeTableEntry* literalTable, const CodeTableEntry* distanceTable, unsigned literalWidth,
-                  unsigned distanceWidth) {
+// Decodes literals and length/distance pairs up to the end-of-block code, or
+// stops the decoding at an invalid code, a length without a distance code, or
+// once the input has run out. The state is stored back either way: what was
+// decoded before a failure is kept.
+void DecodeSymbols(const CodeTableEntry* literalTable, const CodeTableEntry* distanceTable, unsigned literalWidth,
+                   unsigned distanceWidth) {
     Reader r = LoadReader();
     std::uint8_t* const window = Feed.OutputWindow;
-    int result = SymbolsFailed;
     for (;;) {
         // Near the end of the data a symbol may have been read from the
         // one-bits past it; such a symbol is not output.
@@ -287,7 +283,10 @@ int DecodeSymbols(const CodeTableEntry* literalTable, const CodeTableEntry* dist
             break;
         }
         const CodeTableEntry* entry = LookUp(r, literalTable, literalWidth);
-        if (entry == nullptr) break;
+        if (entry == nullptr) {
+            DecodingStopped = StopInvalidLiteralCode;
+            break;
+        }
         if (nearEnd && ReadPastEnd(r)) break;
         if (entry->Op == OpLiteral) {
             window[r.pos++] = static_cast<std::uint8_t>(entry->Value);
@@ -297,20 +296,23 @@ int DecodeSymbols(const CodeTableEntry* literalTable, const CodeTableEntry* dist
             }
             continue;
         }
-        if (entry->Op == OpEndOfBlock) {
-            result = SymbolsEnded;
-            break;
-        }
+        if (entry->Op == OpEndOfBlock) break;
         const unsigned lengthExtra = entry->Op;
         unsigned length = entry->Value;
         EnsureBits(r, lengthExtra);
         length += static_cast<unsigned>(r.hold & BitMask[lengthExtra]);
         DropBits(r, lengthExtra);
 
-        if (distanceTable == nullptr) break;
+        if (distanceTable == nullptr) {
+            DecodingStopped = StopNoDistanceCode;
+            break;
+        }
         if (WordBits < 64 && r.inEnd - r.in >= FastInputMargin) RefillWord(r);
         entry = LookUp(r, distanceTable, distanceWidth);
-        if (entry == nullptr) break;
+        if (entry == nullptr) {
+            DecodingStopped = StopInvalidDistanceCode;
+            break;
+        }
         const unsigned distanceExtra = entry->Op;
         unsigned distance = entry->Value;
         if (WordBits < 64 && r.inEnd - r.in >= FastInputMargin) RefillWord(r);
@@ -330,7 +332,6 @@ int DecodeSymbols(const CodeTableEntry* literalTable, const CodeTableEntry* dist
         }
     }
     StoreReader(r);
-    return result;
 }
 
 /* ------------------------------------------------------------------------
@@ -349,7 +350,7 @@ void DecodeStoredBlock() {
             // Whole bytes the bit buffer already holds come first; a stored
             // block never reaches past the data.
             if (r.bits < PastEndBytes * 8 + 8) {
-                DecodingStopped = true;
+                DecodingStopped = StopInputEnded;
                 break;
             }
             Feed.OutputWindow[r.pos++] = static_cast<std::uint8_t>(r.hold);
@@ -387,36 +388,36 @@ void DecodeFixedBlock() {
         BuildCodeTable(lengths, 30, 0, DistanceBase, DistanceExtra, 30, FixedDistanceTable, FixedDistanceList,
                        width);
     }
-    if (DecodeSymbols(FixedLiteralTable, FixedDistanceTable, FixedLiteralWidth, FixedDistanceWidth) != SymbolsEnded)
-        DecodingStopped = true;
+    DecodeSymbols(FixedLiteralTable, FixedDistanceTable, FixedLiteralWidth, FixedDistanceWidth);
 }
 
-// Reads the block's code lengths into LengthList. False: the lengths cannot
-// be used (no code-length code, an invalid code-length symbol, a repeat past
-// the end of the list, or the input ran out).
-bool ReadCodeLengths(Reader& r, unsigned& literalCount, unsigned& distanceCount) {
+// Reads the block's code lengths into LengthList, or stops the decoding when
+// they cannot be used (no code-length code, an invalid code-length symbol, a
+// repeat past the end of the list, or the input ran out).
+void ReadCodeLengths(Reader& r, unsigned& literalCount, unsigned& distanceCount) {
     literalCount = 257 + ReadBits(r, 5);
     distanceCount = 1 + ReadBits(r, 5);
     const unsigned lengthCodes = 4 + ReadBits(r, 4);
     for (unsigned j = 0; j < 19; ++j) LengthList[CodeLengthOrder[j]] = j < lengthCodes ? ReadBits(r, 3) : 0;
-    if (DecodingStopped) return false;
+    if (DecodingStopped) return;
 
     TableList list = {nullptr};
     CodeTableEntry* table = nullptr;
     unsigned width = 7;
     const int built = BuildCodeTable(LengthList, 19, 19, nullptr, nullptr, 0, table, list, width);
-    bool usable = built == CodeComplete && table != nullptr;
+    if (built != CodeComplete || table == nullptr) DecodingStopped = StopBadCodeLengthCode;
 
     const unsigned total = literalCount + distanceCount;
     unsigned i = 0;
     std::uint16_t previous = 0;
-    while (usable && i < total) {
+    while (!DecodingStopped && i < total) {
         EnsureBits(r, width);
+        if (DecodingStopped) break;
         const CodeTableEntry& entry = table[r.hold & BitMask[width]];
         // A complete code of at most 7 bits lies wholly in the root table;
         // anything but a symbol entry is an unused code.
-        if (entry.Op != OpLiteral || DecodingStopped) {
-            usable = false;
+        if (entry.Op != OpLiteral) {
+            DecodingStopped = StopInvalidCodeLength;
             break;
         }
         DropBits(r, entry.Bits);
@@ -437,25 +438,21 @@ bool ReadCodeLengths(Reader& r, unsigned& literalCount, unsigned& distanceCount)
             repeat = 11 + ReadBits(r, 7);
         }
         if (repeat > total - i) {
-            usable = false;
+            DecodingStopped = StopRepeatPastLengths;
             break;
         }
         while (repeat-- > 0) LengthList[i++] = value;
         previous = value;
     }
     FreeCodeTables(list);
-    return usable && !DecodingStopped;
 }
 
 void DecodeDynamicBlock() {
     Reader r = LoadReader();
     unsigned literalCount, distanceCount;
-    const bool lengthsRead = ReadCodeLengths(r, literalCount, distanceCount);
+    ReadCodeLengths(r, literalCount, distanceCount);
     StoreReader(r);
-    if (!lengthsRead) {
-        DecodingStopped = true;
-        return;
-    }
+    if (DecodingStopped) return;
 
     TableList literalList = {nullptr};
     TableList distanceList = {nullptr};
@@ -469,10 +466,12 @@ void DecodeDynamicBlock() {
     // invalid. One without codes serves a block that has no length symbol.
     const int distanceBuilt = BuildCodeTable(LengthList + literalCount, distanceCount, 0, DistanceBase,
                                              DistanceExtra, 30, distanceTable, distanceList, distanceWidth);
-    if (literalBuilt != CodeComplete || literalTable == nullptr || distanceBuilt == CodeOversubscribed) {
-        DecodingStopped = true;
-    } else if (DecodeSymbols(literalTable, distanceTable, literalWidth, distanceWidth) != SymbolsEnded) {
-        DecodingStopped = true;
+    if (literalBuilt != CodeComplete || literalTable == nullptr) {
+        DecodingStopped = StopBadLiteralCode;
+    } else if (distanceBuilt == CodeOversubscribed) {
+        DecodingStopped = StopBadDistanceCode;
+    } else {
+        DecodeSymbols(literalTable, distanceTable, literalWidth, distanceWidth);
     }
     FreeCodeTables(literalList);
     FreeCodeTables(distanceList);
@@ -505,7 +504,7 @@ void DecodeDeflateEntry() {
     BitCount = 0;
     BitBuffer = 0;
     PastEndBytes = 0;
-    DecodingStopped = false;
+    DecodingStopped = NotStopped;
     HeapBlock input(InputBufferSize);
     HeapBlock window(WindowSize);
     // Cleared, so that a distance reaching back past the entry's first byte
@@ -525,8 +524,10 @@ void DecodeDeflateEntry() {
     FixedLiteralTable = nullptr;
     FixedDistanceTable = nullptr;
     // One-bits past the data that were consumed (not just looked ahead at)
-    // mean the stream ended before its final block did.
-    if (DecodingStopped || PastEndBytes * 8 > BitCount) ExtractState.EntryIncomplete = true;
+    // mean the stream ended before its final block did; whatever fault they
+    // made up after that, the data ran out first.
+    if (PastEndBytes * 8 > BitCount) DecodingStopped = StopInputEnded;
+    if (DecodingStopped) ExtractState.EntryIncomplete = true;
     Feed.InputBuffer = nullptr;
     Feed.OutputWindow = nullptr;
 }

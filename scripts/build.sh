@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds both configurations and leaves the products in dist/:
 #   dist/sfx.exe     the shipped 32-bit stub (exactly 32256 bytes)
-#   dist/mksfx       the packaging tool (Linux), when it is part of the tree
-#   dist/mksfx.exe   the packaging tool cross-built for Windows, when present
-#   dist/sfx-extract the stub's archive logic as a Linux command, when present
+#   dist/mksfx       the packaging tool (Linux)
+#   dist/mksfx.exe   the packaging tool cross-built for Windows
+#   dist/sfx-extract the stub's archive logic as a Linux command
+# A product that the build did not make is an error, not a shorter dist/.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -12,12 +13,24 @@ for preset in native win32; do
   cmake --build --preset "$preset" -j2
 done
 
+# Where the CMake files put each product, and its name in dist/.
+products="build/win32/sfx.exe
+build/native/tools/mksfx/mksfx
+build/win32/tools/mksfx/mksfx.exe
+build/native/tools/sfx-extract"
+
+missing=0
+for product in $products; do
+  if [ ! -f "$product" ]; then
+    echo "build.sh: $product was not built" >&2
+    missing=1
+  fi
+done
+[ "$missing" = 0 ] || exit 1
+
 mkdir -p dist
-cp build/win32/sfx.exe dist/sfx.exe
-# The tools are built by other parts of the tree; take them wherever their
-# CMake files put them.
-for name in mksfx mksfx.exe sfx-extract; do
-  product=$(find build/native build/win32 -name "$name" -type f -perm -u+x 2>/dev/null | head -n 1)
-  if [ -n "$product" ]; then cp "$product" dist/; fi
+for product in $products; do
+  rm -f "dist/${product##*/}"
+  cp "$product" dist/
 done
 ls -l dist

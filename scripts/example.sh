@@ -7,8 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=out/example
+# shellcheck source=tests/wine/wine_env.sh
+. tests/wine/wine_env.sh
 
-if [ -z "${SFX_EXAMPLE_DISPLAY:-}" ]; then
+if [ -z "${SFX_WINE_DISPLAY_READY:-}" ]; then
   ./scripts/setup.sh
   ./scripts/build.sh >/dev/null
   rm -rf "$OUT"
@@ -29,16 +31,15 @@ if [ -z "${SFX_EXAMPLE_DISPLAY:-}" ]; then
   diff -r examples/demo "$OUT/native" && echo "native extraction matches examples/demo"
 
   # The rest needs a display: a private virtual one.
-  export SFX_EXAMPLE_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+  wine_display "$@"
 fi
 
 echo
 echo "== Running demo-setup.exe under Wine"
-export WINEPREFIX=$PWD/$OUT/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wineboot -i >/dev/null 2>&1 </dev/null
-sfx_win="Z:$(realpath "$OUT/demo-setup.exe" | tr / '\\')"
+wine_prefix "$PWD/$OUT/wineprefix"
+trap wine_stop EXIT
+wine_start
+sfx_win=$(winpath "$(realpath "$OUT/demo-setup.exe")")
 cat >"$OUT/press-extract.txt" <<SCRIPT
 start "$sfx_win"
 window "Kovarin Browser"
@@ -48,7 +49,7 @@ click 1
 message "Kovarin Browser" information "All files have been successfully extracted."
 exit 0
 SCRIPT
-wine build/win32/sfxdriver.exe "Z:$(realpath "$OUT/press-extract.txt" | tr / '\\')" </dev/null 2>&1 | tr -d '\r'
+wine build/win32/sfxdriver.exe "$(winpath "$(realpath "$OUT/press-extract.txt")")" </dev/null 2>&1 | tr -d '\r'
 
 target=$WINEPREFIX/drive_c/DemoTools
 for _ in $(seq 60); do [ -f "$target/installed.txt" ] && break; sleep 0.5; done

@@ -26,11 +26,11 @@ suite() {  # suite NAME COMMAND...
 
 sanitized() {
   cmake --preset native-asan >/dev/null &&
-    cmake --build build/native-asan -j2 >/dev/null &&
-    ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/native-asan --output-on-failure -j2
+    cmake --build --preset native-asan -j2 >/dev/null &&
+    ctest --preset native-asan
 }
 
-suite "native tests" ctest --test-dir build/native --output-on-failure -j2
+suite "native tests" ctest --preset native
 suite "native tests under ASan and UBSan" sanitized
 suite "fuzzing, CI-sized" tests/fuzz/run-ci.sh
 suite "Windows stub under Wine" tests/wine/run.sh

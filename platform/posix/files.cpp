@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/simulated_disk.h"
 
 namespace {
 
@@ -67,7 +68,12 @@ bool ShareConflict(const struct stat& info, DWORD access, DWORD shareMode) {
 
 std::string ModuleFileName;
 
+// Bytes the simulated disk still takes; negative: the real disk decides.
+std::int64_t SimulatedDiskRoom = -1;
+
 }  // namespace
+
+void SetSimulatedDiskRoom(std::int64_t bytes) { SimulatedDiskRoom = bytes < 0 ? -1 : bytes; }
 
 std::string ToPosixPath(const char* path) {
     std::string result(path);
@@ -255,24 +261,31 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
         LastError = file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE;
         return FALSE;
     }
+    DWORD fits = bytesToWrite;
+    if (SimulatedDiskRoom >= 0 && fits > SimulatedDiskRoom) fits = static_cast<DWORD>(SimulatedDiskRoom);
     DWORD total = 0;
-    while (total < bytesToWrite) {
-        const ssize_t n = pwrite(file->fd, static_cast<const char*>(buffer) + total, bytesToWrite - total,
+    bool ok = true;
+    while (total < fits) {
+        const ssize_t n = pwrite(file->fd, static_cast<const char*>(buffer) + total, fits - total,
                                  file->position + total);
         if (n < 0) {
             if (errno == EINTR) continue;
             SetLastErrorFromErrno(errno);
-            file->position += total;
-            if (bytesWritten) *bytesWritten = total;
-            return FALSE;
+            ok = false;
+            break;
         }
         total += static_cast<DWORD>(n);
+    }
+    if (SimulatedDiskRoom >= 0) SimulatedDiskRoom -= total;
+    if (ok && fits < bytesToWrite) {
+        LastError = ERROR_DISK_FULL;
+        ok = false;
     }
     file->position += total;
     file->readAhead[0].clear();
     file->readAhead[1].clear();
     if (bytesWritten) *bytesWritten = total;
-    return TRUE;
+    return ok ? TRUE : FALSE;
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD moveMethod) {

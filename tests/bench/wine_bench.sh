@@ -42,10 +42,9 @@ for file in "$STUB" "$BUILD/sfxdriver.exe" "$BUILD/write_floor.exe"; do
   [ -f "$file" ] || { echo "wine_bench.sh: $file is missing; build the win32 preset first" >&2; exit 2; }
 done
 
-if [ -z "${SFX_WINE_DISPLAY_READY:-}" ]; then
-  export SFX_WINE_DISPLAY_READY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
+# shellcheck source=tests/wine/wine_env.sh
+. "$ROOT/tests/wine/wine_env.sh"
+wine_display "$@"
 
 RUNS=${1:-3}
 shift || true
@@ -56,14 +55,10 @@ COUNTS=("$@")
 BASE=${BENCH_DIR:-/dev/shm}
 [ -d "$BASE" ] && [ -w "$BASE" ] || BASE=${TMPDIR:-/tmp}
 WORK=$(mktemp -d "$BASE/sfx-wine-bench.XXXXXX")
-export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$WORK"; }
+wine_prefix "$WORK/prefix"
+cleanup() { wine_stop; rm -rf "$WORK"; }
 trap cleanup EXIT
-mkdir -p "$WINEPREFIX"
-wineserver -p 900
-wineboot -i >/dev/null 2>&1 </dev/null
-
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+wine_start
 
 # best OLD NEW: the smaller of two times, either possibly empty.
 best() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }

@@ -115,12 +115,19 @@ void CheckFilesMatchTheArchive(const std::string& folder, const std::string& rel
 }
 
 // Made on the first input, so the plain replay main() needs no set-up call.
+// libFuzzer ends a timed run without the exit handlers, so the folder is then
+// left behind: a runner that cleans up after itself names the folder it goes in.
 void Initialise() {
     static bool done = false;
     if (done) return;
     done = true;
-    char pattern[] = "/tmp/sfx-archive-fuzz-XXXXXX";
-    Root = mkdtemp(pattern);
+    const char* base = std::getenv("SFX_FUZZ_SCRATCH");
+    if (base == nullptr || *base == '\0') base = std::getenv("TMPDIR");
+    if (base == nullptr || *base == '\0') base = "/tmp";
+    std::string pattern = std::string(base) + "/sfx-archive-fuzz-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) Fail("cannot make a scratch folder in", base);
+    Root = pattern;
+    std::atexit([] { RemoveTree(Root.c_str()); });
     OutputDir = Root + "/out";
     SelfImagePath = Root + "/sfx.exe";
     AllocateTextBuffers();

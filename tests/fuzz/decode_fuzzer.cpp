@@ -23,16 +23,21 @@
 
 namespace {
 
-const std::string& ImagePath() {
+// The SelfImage file and the output file of the entry, side by side.
+const std::string& ScratchPath() {
     static const std::string path = [] {
-        // libFuzzer ends a timed run without the exit handlers, so the file is
+        // libFuzzer ends a timed run without the exit handlers, so the files are
         // left behind: a runner that cleans up after itself names the folder.
         const char* dir = std::getenv("SFX_FUZZ_SCRATCH");
-        if (dir == nullptr || *dir == '\0') dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return std::string(dir) + "/sfx-decode-fuzz-" + std::to_string(getpid()) + ".bin";
+        if (dir == nullptr || *dir == '\0') dir = std::getenv("TMPDIR");
+        if (dir == nullptr || *dir == '\0') dir = "/tmp";
+        return std::string(dir) + "/sfx-decode-fuzz-" + std::to_string(getpid());
     }();
     return path;
 }
+
+std::string ImagePath() { return ScratchPath() + ".bin"; }
+std::string OutputPath() { return ScratchPath() + ".out"; }
 
 void PrepareOnce() {
     static bool done = false;
@@ -40,7 +45,12 @@ void PrepareOnce() {
     static std::uint32_t table[256];
     CrcTable = table;
     BuildCrcTable();
-    std::atexit([] { std::remove(ImagePath().c_str()); });
+    // Made before the exit handler is registered, so it is destroyed after it runs.
+    ScratchPath();
+    std::atexit([] {
+        std::remove(ImagePath().c_str());
+        std::remove(OutputPath().c_str());
+    });
     done = true;
 }
 
@@ -87,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StartRun(CreateFileA(ImagePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     SeekArchive(0, SeekFromStart);
-    ExtractState.OutputHandle = CreateFileA("/dev/null", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+    ExtractState.OutputHandle = CreateFileA(OutputPath().c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ExtractState.CurrentHeader = LocalEntryHeader{};
     ExtractState.CurrentHeader.flags = encrypted ? 0x0001 : 0;

@@ -1,5 +1,7 @@
 // Replays saved fuzz inputs without libFuzzer: each argument is a file or a
-// folder of files, run once through the fuzz target.
+// folder of files, run once through the fuzz target. An argument that gives no
+// input (missing, or a folder with no file but hidden ones) fails the replay:
+// a corpus or regression folder that went empty or moved must not pass unseen.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -37,8 +39,14 @@ int RunPath(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = 0;
-    for (int i = 1; i < argc; ++i) count += RunPath(argv[i]);
-    std::printf("replayed %d inputs\n", count);
-    return 0;
+    int status = 0;
+    for (int i = 1; i < argc; ++i) {
+        const int count = RunPath(argv[i]);
+        std::printf("%s: replayed %d inputs\n", argv[i], count);
+        if (count == 0) {
+            std::fprintf(stderr, "%s: no input to replay\n", argv[i]);
+            status = 1;
+        }
+    }
+    return status;
 }

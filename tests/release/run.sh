@@ -14,9 +14,12 @@ SFX_EXTRACT=${SFX_EXTRACT:-$ROOT/build/native/tools/sfx-extract}
 [ -x "$SFX_EXTRACT" ] || { echo "run.sh: $SFX_EXTRACT is missing; run scripts/build.sh first"; exit 2; }
 
 scratch=$(cd "$(mktemp -d "${TMPDIR:-/tmp}/release-test.XXXXXX")" && pwd -P)
-export WINEPREFIX=$scratch/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=tests/wine/wine_env.sh
+. "$ROOT/tests/wine/wine_env.sh"
+# mksfx.exe is a console program: Wine needs no display for it.
+wine_prefix "$scratch/wineprefix"
 cleanup() {
-  [ ! -d "$WINEPREFIX" ] || wineserver -k 2>/dev/null
+  wine_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -137,8 +140,9 @@ tarball_manual_page_renders() {
 zip_mksfx_exe_finds_its_stub_under_wine() {
   local folder=$scratch/unpacked/$windows
   make_input "$scratch/win-input"
+  wine_start
   (cd "$scratch" && wine "$folder/mksfx.exe" --version </dev/null | tr -d '\r') | tee "$scratch/version.txt"
-  grep -qF "$(echo "Z:$folder/sfx.exe" | tr / '\\') (32256 bytes" "$scratch/version.txt"
+  grep -qF "$(winpath "$folder/sfx.exe") (32256 bytes" "$scratch/version.txt"
   (cd "$scratch" && wine "$folder/mksfx.exe" -o win.exe win-input </dev/null)
   cmp -n 32256 "$scratch/win.exe" "$folder/sfx.exe"
   "$SFX_EXTRACT" "$scratch/win.exe" "$scratch/win-out" && diff -r "$scratch/win-input" "$scratch/win-out"

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "../fuzz/decode_fuzzer.cpp"  // the target itself, without libFuzzer
@@ -27,9 +28,13 @@ int ReplayFolder(const std::string& folder) {
 }
 
 TEST(DecodeFuzzInputs, SeedsAndRegressionsDecodeWithoutFault) {
+    // The target's files go to a folder of the test's own, for as long as the
+    // process runs: the target takes the folder once.
+    static ScratchFolder scratch;
+    setenv("SFX_FUZZ_SCRATCH", scratch.path().c_str(), 1);
     const std::string fuzz = std::string(SFX_SOURCE_DIR) + "/tests/fuzz";
-    EXPECT_GT(ReplayFolder(fuzz + "/corpus/decode"), 0);
-    ReplayFolder(fuzz + "/regressions/decode");
+    EXPECT_GT(ReplayFolder(fuzz + "/corpus/decode"), 0) << "the seed corpus is missing";
+    EXPECT_GT(ReplayFolder(fuzz + "/regressions/decode"), 0) << "the regression inputs are missing";
 }
 
 }  // namespace

@@ -118,55 +118,55 @@ Bytes Pattern(std::size_t size, std::uint32_t seed) {
 struct StreamCase {
     const char* name;
     std::function<void(BitWriter&, Reference&)> build;
-    bool incomplete;
+    DecodeFault fault;  // what stops the stream; NotStopped: it decodes whole
 };
 
 const StreamCase Cases[] = {
     {"final empty fixed block", [](BitWriter& w, Reference&) { PutHeader(w, true, 1); PutFixedSymbol(w, 256); },
-     false},
-    {"no compressed data at all", [](BitWriter&, Reference&) {}, true},
+     NotStopped},
+    {"no compressed data at all", [](BitWriter&, Reference&) {}, StopInputEnded},
     {"block type 3 marked last ends the entry",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, false, 1); PutFixedText(w, "AB"); PutFixedSymbol(w, 256); r.Text("AB");
          PutHeader(w, true, 3);
-     }, false},
+     }, NotStopped},
     {"block type 3 not last: the next block follows",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, false, 3); PutHeader(w, true, 1); PutFixedText(w, "C"); PutFixedSymbol(w, 256); r.Text("C");
-     }, false},
+     }, NotStopped},
     {"two fixed blocks: the second reuses the tables",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, false, 1); PutFixedText(w, "ab"); PutFixedCopy(w, 4, 2); PutFixedSymbol(w, 256);
          PutHeader(w, true, 1); PutFixedText(w, "c"); PutFixedCopy(w, 5, 3); PutFixedSymbol(w, 256);
          r.Text("ab"); r.Copy(4, 2); r.Text("c"); r.Copy(5, 3);
-     }, false},
+     }, NotStopped},
     {"distance 1, length 258",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, true, 1); PutFixedText(w, "x"); PutFixedCopy(w, 258, 1); PutFixedSymbol(w, 256);
          r.Text("x"); r.Copy(258, 1);
-     }, false},
+     }, NotStopped},
     {"distance reaching before the first byte copies zeros",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, true, 1); PutFixedText(w, "a"); PutFixedCopy(w, 3, 100); PutFixedSymbol(w, 256);
          r.Text("a"); r.Copy(3, 100);
-     }, false},
+     }, NotStopped},
     {"stored block starting mid-byte",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, false, 1); PutFixedText(w, "A"); PutFixedSymbol(w, 256);
          PutStored(w, true, {'x', 'y', 'z'}); r.Text("Axyz");
-     }, false},
+     }, NotStopped},
     {"stored block of LEN 0",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, false, 1); PutFixedText(w, "A"); PutFixedSymbol(w, 256); PutStored(w, true, {});
          r.Text("A");
-     }, false},
+     }, NotStopped},
     {"stored block of LEN 65535 across a window flush",
      [](BitWriter& w, Reference& r) {
          const Bytes data = Pattern(65535, 7);
          PutStored(w, true, data); r.out = data;
-     }, false},
+     }, NotStopped},
     {"stored block whose NLEN does not match is copied with LEN bytes",
-     [](BitWriter& w, Reference& r) { PutStored(w, true, {'q', 'r'}, 0x1234); r.Text("qr"); }, false},
+     [](BitWriter& w, Reference& r) { PutStored(w, true, {'q', 'r'}, 0x1234); r.Text("qr"); }, NotStopped},
     {"copies across the window's end and from its upper part",
      [](BitWriter& w, Reference& r) {
          const Bytes data = Pattern(32760, 3);
@@ -177,7 +177,7 @@ const StreamCase Cases[] = {
          PutFixedCopy(w, 40, 60); r.Copy(40, 60);    // source runs into the window's start
          PutFixedCopy(w, 258, 32768); r.Copy(258, 32768);
          PutFixedSymbol(w, 256);
-     }, false},
+     }, NotStopped},
     {"HLIT 288 and HDIST 32 are accepted",
      [](BitWriter& w, Reference& r) {
          const Code lit(FullLiteralLengths()), dist(std::vector<unsigned>(32, 5));
@@ -185,99 +185,99 @@ const StreamCase Cases[] = {
          lit.Put(w, 'h'); lit.Put(w, 'i'); lit.Put(w, 257 + 1); dist.Put(w, 1);  // length 4, distance 2
          lit.Put(w, 256);
          r.Text("hi"); r.Copy(4, 2);
-     }, false},
+     }, NotStopped},
     {"literal/length symbol 286 is an invalid code",
      [](BitWriter& w, Reference& r) {
          const Code lit(FullLiteralLengths()), dist(std::vector<unsigned>(32, 5));
          PutDynamicHeader(w, true, lit.lengths, dist.lengths);
          lit.Put(w, 'o'); lit.Put(w, 'k'); lit.Put(w, 286); lit.Put(w, 'x'); lit.Put(w, 256);
          r.Text("ok");
-     }, true},
+     }, StopInvalidLiteralCode},
     {"literal/length symbol 287 is an invalid code",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, true, 1); PutFixedText(w, "ok"); PutFixedSymbol(w, 287); PutFixedText(w, "x");
          PutFixedSymbol(w, 256); r.Text("ok");
-     }, true},
+     }, StopInvalidLiteralCode},
     {"distance symbol 30 is an invalid code",
      [](BitWriter& w, Reference& r) {
          const Code lit(FullLiteralLengths()), dist(std::vector<unsigned>(32, 5));
          PutDynamicHeader(w, true, lit.lengths, dist.lengths);
          lit.Put(w, 'o'); lit.Put(w, 257); dist.Put(w, 30); lit.Put(w, 256);
          r.Text("o");
-     }, true},
+     }, StopInvalidDistanceCode},
     {"distance symbol 31 is an invalid code",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, true, 1); PutFixedText(w, "o"); PutFixedSymbol(w, 257); w.PutCode(31, 5);
          PutFixedSymbol(w, 256); r.Text("o");
-     }, true},
+     }, StopInvalidDistanceCode},
     {"a single one-bit distance code decodes",
      [](BitWriter& w, Reference& r) {
          const Code lit(LitLengths(259, {{'z', 1}, {256, 2}, {258, 2}})), dist({1});
          PutDynamicHeader(w, true, lit.lengths, dist.lengths);
          lit.Put(w, 'z'); lit.Put(w, 258); dist.Put(w, 0); lit.Put(w, 256);
          r.Text("z"); r.Copy(4, 1);
-     }, false},
+     }, NotStopped},
     {"the unused code of a single one-bit distance code is invalid",
      [](BitWriter& w, Reference& r) {
          const Code lit(LitLengths(259, {{'z', 1}, {256, 2}, {258, 2}}));
          PutDynamicHeader(w, true, lit.lengths, {1});
          lit.Put(w, 'z'); lit.Put(w, 258); w.PutCode(1, 1); lit.Put(w, 256);
          r.Text("z");
-     }, true},
+     }, StopInvalidDistanceCode},
     {"an incomplete distance code is used as built",
      [](BitWriter& w, Reference& r) {
          const Code lit(LitLengths(259, {{'z', 1}, {256, 2}, {258, 2}})), dist({1, 2});
          PutDynamicHeader(w, true, lit.lengths, dist.lengths);
          lit.Put(w, 'z'); lit.Put(w, 258); dist.Put(w, 1); lit.Put(w, 258); dist.Put(w, 0); lit.Put(w, 256);
          r.Text("z"); r.Copy(4, 2); r.Copy(4, 1);
-     }, false},
+     }, NotStopped},
     {"a distance code without codes serves a block without copies",
      [](BitWriter& w, Reference& r) {
          const Code lit(LitLengths(257, {{'z', 1}, {256, 1}}));
          PutDynamicHeader(w, true, lit.lengths, {0});
          lit.Put(w, 'z'); lit.Put(w, 'z'); lit.Put(w, 256); r.Text("zz");
-     }, false},
+     }, NotStopped},
     {"a length symbol with a distance code without codes",
      [](BitWriter& w, Reference& r) {
          const Code lit(LitLengths(259, {{'z', 1}, {256, 2}, {258, 2}}));
          PutDynamicHeader(w, true, lit.lengths, {0});
          lit.Put(w, 'z'); lit.Put(w, 258); w.Put(0, 8); lit.Put(w, 256); r.Text("z");
-     }, true},
+     }, StopNoDistanceCode},
     {"an incomplete literal/length code",
      [](BitWriter& w, Reference&) {
          PutDynamicHeader(w, true, LitLengths(257, {{'z', 1}, {256, 2}}), {1});
          w.Put(0, 16);
-     }, true},
+     }, StopBadLiteralCode},
     {"an oversubscribed literal/length code",
      [](BitWriter& w, Reference&) {
          PutDynamicHeader(w, true, LitLengths(257, {{'y', 1}, {'z', 1}, {256, 1}}), {1});
          w.Put(0, 16);
-     }, true},
+     }, StopBadLiteralCode},
     {"an oversubscribed distance code",
      [](BitWriter& w, Reference&) {
          PutDynamicHeader(w, true, LitLengths(257, {{'z', 1}, {256, 1}}), {1, 1, 1});
          w.Put(0, 16);
-     }, true},
+     }, StopBadDistanceCode},
     {"a literal/length code without codes",
-     [](BitWriter& w, Reference&) { PutDynamicHeader(w, true, LitLengths(257, {}), {1}); w.Put(0, 16); }, true},
+     [](BitWriter& w, Reference&) { PutDynamicHeader(w, true, LitLengths(257, {}), {1}); w.Put(0, 16); }, StopBadLiteralCode},
     {"an incomplete code-length code",
      [](BitWriter& w, Reference&) {
          std::vector<unsigned> cl(19, 0); cl[0] = 2; cl[8] = 2;
          PutCodeLengthCode(w, true, 257, 1, cl); w.Put(0, 32);
-     }, true},
+     }, StopBadCodeLengthCode},
     {"an oversubscribed code-length code",
      [](BitWriter& w, Reference&) {
          std::vector<unsigned> cl(19, 0); cl[0] = 1; cl[8] = 1; cl[9] = 1;
          PutCodeLengthCode(w, true, 257, 1, cl); w.Put(0, 32);
-     }, true},
+     }, StopBadCodeLengthCode},
     {"a code-length code without codes",
      [](BitWriter& w, Reference&) { PutCodeLengthCode(w, true, 257, 1, std::vector<unsigned>(19, 0)); w.Put(0, 32); },
-     true},
+     StopBadCodeLengthCode},
     {"an invalid code-length symbol",
      [](BitWriter& w, Reference&) {
          std::vector<unsigned> cl(19, 0); cl[8] = 1;  // a single one-bit code: '1' is unused
          PutCodeLengthCode(w, true, 257, 1, cl); w.Put(0xFFFFFFFF, 32);
-     }, true},
+     }, StopInvalidCodeLength},
     {"a repeat past HLIT + HDIST",
      [](BitWriter& w, Reference&) {
          std::vector<unsigned> cl(19, 0); cl[8] = 1; cl[18] = 1;
@@ -286,7 +286,7 @@ const StreamCase Cases[] = {
          c.Put(w, 18); w.Put(127, 7);  // 138 zeros
          c.Put(w, 18); w.Put(127, 7);  // 276 > 258
          w.Put(0, 32);
-     }, true},
+     }, StopRepeatPastLengths},
     {"a repeat code at the very start repeats the length 0",
      [](BitWriter& w, Reference& r) {
          std::vector<unsigned> cl(19, 0); cl[0] = 2; cl[8] = 2; cl[9] = 2; cl[16] = 2;
@@ -300,22 +300,24 @@ const StreamCase Cases[] = {
          const Code litCode(lit);
          litCode.Put(w, 'a'); litCode.Put(w, 'b'); litCode.Put(w, 256);
          r.Text("ab");
-     }, false},
+     }, NotStopped},
     {"input ends inside a fixed block",
-     [](BitWriter& w, Reference& r) { PutHeader(w, true, 1); PutFixedText(w, "AB"); r.Text("AB"); }, true},
+     [](BitWriter& w, Reference& r) { PutHeader(w, true, 1); PutFixedText(w, "AB"); r.Text("AB"); }, StopInputEnded},
     {"input ends inside a stored block",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, true, 0); w.AlignToByte(); w.Put(100, 16); w.Put(~100u & 0xFFFF, 16);
          for (char c : std::string("0123456789")) w.PutByte(static_cast<std::uint8_t>(c));
          r.Text("0123456789");
-     }, true},
+     }, StopInputEnded},
     {"input ends inside a dynamic header",
-     [](BitWriter& w, Reference&) { PutHeader(w, true, 2); w.Put(0, 14); }, true},
+     [](BitWriter& w, Reference&) { PutHeader(w, true, 2); w.Put(0, 14); }, StopInputEnded},
     {"input ends after a block that is not the last",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, false, 1); PutFixedText(w, "AB"); PutFixedSymbol(w, 256); r.Text("AB");
-     }, true},
+     }, StopInputEnded},
 };
+
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << '"' << c.name << '"'; }
 
 class DeflateStreams : public ::testing::TestWithParam<StreamCase> {};
 
@@ -329,7 +331,8 @@ TEST_P(DeflateStreams, DecodeAsExpected) {
     const DecodedEntry got = DecodeEntryData(w.Bytes(), setup);
     EXPECT_EQ(got.bytes, expected.out);
     EXPECT_EQ(got.crc, Crc32Of(expected.out));
-    EXPECT_EQ(got.incomplete, c.incomplete);
+    EXPECT_EQ(got.fault, c.fault) << "the fault that stopped the stream";
+    EXPECT_EQ(got.incomplete, c.fault != NotStopped);
     EXPECT_LE(got.consumed, static_cast<std::int64_t>(w.Bytes().size())) << "read into the next entry";
 }
 
@@ -346,6 +349,7 @@ TEST(DeflateInput, ExhaustedDataNeverGrowsOutputFromOneBits) {
     for (const Bytes& data : {Bytes{0x03}, Bytes{0x01}, Bytes{0xFB}, Bytes{0x02}}) {
         const DecodedEntry got = DecodeEntryData(data);
         EXPECT_TRUE(got.incomplete);
+        EXPECT_EQ(got.fault, StopInputEnded);
         EXPECT_TRUE(got.bytes.empty());
     }
 }

@@ -9,6 +9,7 @@
 #include "archive/driver.h"
 #include "ui/progress.h"
 #include "support/decode_harness.h"
+#include "support/fixtures.h"
 #include "support/zip_builder.h"
 
 namespace {
@@ -87,6 +88,7 @@ TEST(OutputPath, CancelStopsTheDecoderAtItsNextOutput) {
         setup.cancelRequested = true;
         const DecodedEntry got = DecodeEntryData(data, setup);
         EXPECT_TRUE(got.incomplete) << "method " << method;
+        if (method == 8) EXPECT_EQ(got.fault, StopOutputEnded);
         EXPECT_EQ(got.bytes.size(), 32768u) << "method " << method;
         EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), plain.begin())) << "method " << method;
         EXPECT_LT(got.consumed, static_cast<std::int64_t>(data.size()) / 8) << "method " << method;
@@ -100,10 +102,11 @@ TEST(OutputPath, FailedWritesMakeTheEntryIncomplete) {
     for (std::uint16_t method : {0, 8}) {
         DecodeSetup setup;
         setup.method = method;
-        setup.outputPath = "/dev/full";
         const Bytes data = method == 0 ? plain : DeflateRaw(plain, 6);
+        SimulatedFullDisk disk(0);
         const DecodedEntry got = DecodeEntryData(data, setup);
         EXPECT_TRUE(got.incomplete) << "method " << method;
+        if (method == 8) EXPECT_EQ(got.fault, StopOutputEnded);
         // Nothing decoded after a refused write could make the file whole:
         // at most the input for the first window (two chunks) is read.
         EXPECT_LE(got.consumed, 2 * 32768) << "method " << method << ": decoding stops at the first refused write";

@@ -188,14 +188,19 @@ TEST_F(Extraction, OutputBeyondTheDeclaredSizeStopsTheEntry) {
 }
 
 TEST_F(Extraction, FullDiskEndsThePassWithOneMessageNamingTheFile) {
-    // /dev/full refuses every write with "no space left on the device".
-    ZipEntry first = StoredEntry("full", std::string(100, 'f'));
+    ZipEntry first = StoredEntry("full.bin", std::string(100, 'f'));
     SfxSession sfx(scratch_, BuildZip({first, StoredEntry("later.txt", "later")}));
     sfx.List();
     sfx.SelectAll();
-    EXPECT_FALSE(sfx.Extract("/dev", true));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, Stop, "Cannot write file \\dev\\full\nThe disk is full."),
-                                                 FailureAt("full", "cannot write")}));
+    {
+        // Room for part of the first file: the write that does not fit is refused.
+        SimulatedFullDisk disk(40);
+        EXPECT_FALSE(sfx.Extract(Out(), true));
+    }
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           Box(Browser, Stop, "Cannot write file " + Backslashed(Out()) + "\\full.bin\nThe disk is full."),
+                           FailureAt("full.bin", "cannot write")}));
+    EXPECT_FALSE(Tree(Out()).count("later.txt")) << "no entry is tried after a full disk";
 }
 
 TEST_F(Extraction, OverwriteSwitchDecidesAboutExistingFiles) {

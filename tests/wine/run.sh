@@ -22,38 +22,27 @@ for file in "$STUB" "$DRIVER"; do
   [ -f "$file" ] || { echo "run.sh: $file is missing; build the win32 preset first (scripts/build.sh)"; exit 2; }
 done
 
+# shellcheck source=tests/wine/wine_env.sh
+. "$ROOT/tests/wine/wine_env.sh"
 # Everything below needs a display: start a private one and come back.
-if [ -z "${SFX_WINE_DISPLAY_READY:-}" ]; then
-  export SFX_WINE_DISPLAY_READY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
+wine_display "$@"
 
 WORK=$(mktemp -d /tmp/sfx-wine.XXXXXX)
-export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all
-# No Mono or Gecko install prompts: the stub needs neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+wine_prefix "$WORK/prefix"
 # Wine and unzip both take the DOS times of the entries as local time; pin
 # the zone so that the comparison of file times means the same everywhere.
 export TZ=Europe/Berlin
 
 cleanup() {
-  wineserver -k 2>/dev/null
+  wine_stop
   if [ -z "${SFX_WINE_KEEP:-}" ]; then rm -rf "$WORK"; else echo "kept $WORK"; fi
 }
 trap cleanup EXIT
 
 echo "Preparing the Wine prefix..."
-# One Wine server and its services for all scenarios: each start then takes a
-# fraction of a second instead of several. The services started by wineboot
-# keep their output away from the scenarios' pipes.
-mkdir -p "$WINEPREFIX"
-wineserver -p 900
-wineboot -i >/dev/null 2>&1 </dev/null
+wine_start
 
 # ---------------------------------------------------------------- helpers ----
-
-# Windows form of a Linux path (Wine maps / to drive Z:).
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 
 # sfx NAME ZIP [make_sfx options...]: assembles $SCENARIO_DIR/NAME.
 sfx() {

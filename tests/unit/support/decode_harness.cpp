@@ -1,12 +1,8 @@
 #include "support/decode_harness.h"
 
-#include "archive/driver.h"
-
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-
+#include "archive/driver.h"
 #include "archive/directory.h"
 #include "decode/extract_state.h"
 #include "archive/records.h"
@@ -31,13 +27,24 @@ ScratchFolder& Scratch() {
 
 }  // namespace
 
+void PrintTo(DecodeFault fault, std::ostream* out) {
+    static const char* const names[] = {
+        "NotStopped", "StopInputEnded", "StopOutputEnded", "StopInvalidLiteralCode", "StopInvalidDistanceCode",
+        "StopNoDistanceCode", "StopBadCodeLengthCode", "StopInvalidCodeLength", "StopRepeatPastLengths",
+        "StopBadLiteralCode", "StopBadDistanceCode",
+    };
+    static_assert(sizeof names / sizeof names[0] == StopBadDistanceCode + 1, "a name for every fault");
+    if (fault < sizeof names / sizeof names[0]) *out << names[fault];
+    else *out << "DecodeFault " << static_cast<int>(fault);
+}
+
 DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const DecodeSetup& setup) {
     UseCrcTable();
     std::vector<std::uint8_t> image(LeadBytes, 0xA5);
     image.insert(image.end(), data.begin(), data.end());
     image.insert(image.end(), setup.after.begin(), setup.after.end());
     const std::string imagePath = Scratch() / "image.bin";
-    const std::string outputPath = setup.outputPath.empty() ? Scratch() / "output.bin" : setup.outputPath;
+    const std::string outputPath = Scratch() / "output.bin";
     WriteWholeFile(imagePath, image);
 
     DecodedEntry result;
@@ -57,6 +64,7 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
     ExtractState.EntryIncomplete = false;
     ExtractState.RemainingOutput = 0xFFFFFFFFu;  // no declared size to hold the output to
     ExtractState.OutputRefused = false;
+    DecodingStopped = NotStopped;  // the stored copy leaves it alone
     if (setup.method == 0) {
         CopyStoredEntry();
     } else {
@@ -64,10 +72,11 @@ DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const Decode
     }
     result.crc = ExtractState.RunningCrc ^ 0xFFFFFFFFu;
     result.incomplete = ExtractState.EntryIncomplete;
+    result.fault = DecodingStopped;
     result.consumed = static_cast<std::int64_t>(SelfImagePosition()) - static_cast<std::int64_t>(LeadBytes);
     CloseHandle(ExtractState.OutputHandle);
     ExtractState.OutputHandle = INVALID_HANDLE_VALUE;
-    if (setup.outputPath.empty() || setup.outputPath.rfind("/dev/", 0) != 0) result.bytes = ReadWholeFile(outputPath);
+    result.bytes = ReadWholeFile(outputPath);
     return result;
 }
 

@@ -2,14 +2,19 @@
 // Runs the stub's decoders the way the extraction driver does: the entry data
 // in a SelfImage file, the file positioned at its first byte, RemainingInput,
 // RunningCrc and OutputHandle preset, and the output read back from disk.
+// The files lie in one scratch folder of the test process.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "decode/inflate.h"
 
 struct DecodedEntry {
     std::vector<std::uint8_t> bytes;  // what reached the output file
     std::uint32_t crc = 0;            // ExtractState.RunningCrc, inverted
     bool incomplete = false;          // ExtractState.EntryIncomplete
+    DecodeFault fault = NotStopped;   // why the Deflate decoder stopped the stream
     std::int64_t consumed = 0;        // SelfImage bytes read from the entry's first byte on
 };
 
@@ -18,9 +23,11 @@ struct DecodeSetup {
     std::uint16_t flags = 0;               // bit 0: decrypt with the ExtractState.CipherKeys as they stand
     std::vector<std::uint8_t> after;       // bytes behind the entry's data in the SelfImage
     std::int64_t remainingInput = -1;      // -1: the data's size
-    std::string outputPath;                // empty: a scratch file
     bool cancelRequested = false;          // the user has asked the pass to stop
 };
+
+// Names a fault in a test's failure message.
+void PrintTo(DecodeFault fault, std::ostream* out);
 
 DecodedEntry DecodeEntryData(const std::vector<std::uint8_t>& data, const DecodeSetup& setup = DecodeSetup());
 

@@ -10,6 +10,7 @@
 #include "decode/self_image.h"
 #include "decode/crc.h"
 #include "platform/platform.h"
+#include "platform/posix/simulated_disk.h"
 #include "startup/options_block.h"
 #include "startup/startup.h"
 #include "tests/pe_image.h"
@@ -44,6 +45,10 @@ ScratchFolder::ScratchFolder() {
 ScratchFolder::~ScratchFolder() {
     if (!path_.empty()) RunCommand("chmod -R u+w '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'");
 }
+
+SimulatedFullDisk::SimulatedFullDisk(std::int64_t room) { SetSimulatedDiskRoom(room); }
+
+SimulatedFullDisk::~SimulatedFullDisk() { SetSimulatedDiskRoom(-1); }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -45,5 +45,15 @@ private:
     void* handle_;  // closed by this object, whatever SelfImage.Handle holds by then
 };
 
+// While the object lives, the platform layer's disk takes only `room` more
+// bytes: a write beyond them fails with ERROR_DISK_FULL, as on a full disk.
+class SimulatedFullDisk {
+public:
+    explicit SimulatedFullDisk(std::int64_t room);
+    ~SimulatedFullDisk();
+    SimulatedFullDisk(const SimulatedFullDisk&) = delete;
+    SimulatedFullDisk& operator=(const SimulatedFullDisk&) = delete;
+};
+
 // Runs a shell command; returns its exit status.
 int RunCommand(const std::string& command);

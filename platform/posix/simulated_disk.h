@@ -1,0 +1,9 @@
+#pragma once
+// A disk with little room left, for tests of what a full disk does: every
+// WriteFile of the process takes from the room, and a write that does not fit
+// writes what fits and fails with ERROR_DISK_FULL, as on a full disk. Not a
+// Windows service: the stub's own code never includes this header.
+#include <cstdint>
+
+// `bytes` of room from now on; a negative count gives the real disk back.
+void SetSimulatedDiskRoom(std::int64_t bytes);
