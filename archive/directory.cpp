@@ -32,15 +32,8 @@ bool ReadAt(std::uint32_t position, void* buffer, std::uint32_t count) {
 // certificate table that a signing tool appended behind the archive.
 std::uint32_t ArchiveEnd() {
     const DWORD size = GetFileSize(SelfImage.Handle, nullptr);
-    std::uint8_t bytes[8];
-    if (!ReadAt(0x3C, bytes, 4)) return size;
-    const std::uint32_t peHeader = ReadLe32(bytes);
-    // The PE32 optional header's security entry: file offset and size.
-    if (peHeader > 0x1000 || !ReadAt(peHeader, bytes, 4) || ReadLe32(bytes) != 0x4550) return size;
-    if (!ReadAt(peHeader + 152, bytes, 8)) return size;
-    const std::uint32_t table = ReadLe32(bytes);
-    const std::uint32_t tableSize = ReadLe32(bytes + 4);
-    if (table >= SelfImage.ArchiveBase && table < size && tableSize == size - table) return table;
+    const std::uint32_t table = SelfImage.CertificateTable;
+    if (table >= SelfImage.ArchiveBase && table < size && SelfImage.CertificateTableSize == size - table) return table;
     return size;
 }
 

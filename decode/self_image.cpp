@@ -27,6 +27,7 @@ bool Holds(const ReadAheadBuffer& b) {
 void ResetSelfImage() {
     SelfImage.Handle = INVALID_HANDLE_VALUE;
     SelfImage.ArchiveBase = 0;
+    SelfImage.CertificateTable = SelfImage.CertificateTableSize = 0;
     SelfImage.ArchivePosition = 0;
     SelfImage.Position = 0;
     SelfImage.LastUsedBuffer = 0;

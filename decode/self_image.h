@@ -30,6 +30,11 @@ struct SelfImageRecord {
     // File offset of the first local entry: behind the stub's image, and
     // behind the OptionsBlock when there is one. Set by the options reader.
     std::uint32_t ArchiveBase;
+    // The Authenticode certificate table that a signing tool appends behind
+    // the archive, as the image's headers name it (file offset and size; 0
+    // and 0 for none). Set by the options reader.
+    std::uint32_t CertificateTable;
+    std::uint32_t CertificateTableSize;
     // The position the last SeekArchive produced, or -1 after a failed seek.
     std::int32_t ArchivePosition;
     std::uint32_t Position;  // where the next read starts

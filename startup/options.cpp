@@ -48,8 +48,17 @@ void ReadOptions() {
     // shipped stub.
     std::uint8_t headers[ImageHeadersSize];
     SeekArchive(0, SeekFromStart);
-    const std::uint32_t imageEnd = ImageEnd(headers, ReadSelfImage(headers, ImageHeadersSize));
+    const std::uint32_t count = ReadSelfImage(headers, ImageHeadersSize);
+    const std::uint32_t imageEnd = ImageEnd(headers, count);
     SelfImage.ArchiveBase = imageEnd != 0 ? imageEnd : StubImageSize;
+    // The same headers name the certificate table of a signed SFX: the PE32
+    // optional header's security entry.
+    SelfImage.CertificateTable = SelfImage.CertificateTableSize = 0;
+    const std::uint32_t security = ReadLe32(headers + 0x3C) + 152;
+    if (imageEnd != 0 && security <= count - 8) {
+        SelfImage.CertificateTable = ReadLe32(headers + security);
+        SelfImage.CertificateTableSize = ReadLe32(headers + security + 4);
+    }
 
     SeekArchive(static_cast<std::int32_t>(SelfImage.ArchiveBase), SeekFromStart);
     char magic[OptionsMagicLength];

@@ -17,6 +17,10 @@ const char BrowseInstruction[] = "Choose the folder to extract to.";
 const int MainCommandIds[] = {ExtractButtonId, FileListButtonId, BrowseButtonId, OverwriteCheckBoxId};
 constexpr int MainCommandCount = sizeof MainCommandIds / sizeof MainCommandIds[0];
 
+// The folder browser's request. The fields not set below stay zero, as the
+// browser expects; they are zero from process start, with no code to clear them.
+BROWSEINFOW BrowseRequest;
+
 void RunPass(HWND dialog, int listId, bool listMode) {
     RunGuardedPass(dialog, listId, listMode, MainCommandIds, MainCommandCount);
 }
@@ -126,7 +130,7 @@ void Browse(HWND dialog) {
     const HMODULE shell = LoadLibraryA("SHELL32.DLL");
     const WideText title(BrowseInstruction);
     const WideText startWide(start);
-    BROWSEINFOW request = {};  // the fields not set below stay zero, as the browser expects
+    BROWSEINFOW& request = BrowseRequest;
     request.hwndOwner = dialog;
     request.lpszTitle = title;
     request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN;
