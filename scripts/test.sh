@@ -31,6 +31,7 @@ sanitized() {
 }
 
 suite "native tests" ctest --preset native
+suite "unit tests in one process, shuffled, nothing changed outside" tests/one_process.sh
 suite "native tests under ASan and UBSan" sanitized
 suite "fuzzing, CI-sized" tests/fuzz/run-ci.sh
 suite "Windows stub under Wine" tests/wine/run.sh
