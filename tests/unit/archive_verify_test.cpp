@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/directory.h"
-#include "archive/entry_names.h"
+#include "archive/name_decoding.h"
 #include "archive/records.h"
 #include "platform/posix/headless.h"
 #include "runtime/string.h"

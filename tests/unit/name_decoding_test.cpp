@@ -12,6 +12,7 @@
 
 #include "archive/driver.h"
 #include "archive/name_decoding.h"
+#include "archive/zip_records.h"
 #include "platform/posix/headless.h"
 #include "support/extraction.h"
 #include "support/fixtures.h"
