@@ -1,9 +1,11 @@
 #pragma once
 // The ZIP records as the stub reads them and mksfx reads and writes them:
-// layouts, signatures, flag bits and the little-endian readers. Plain data
-// and procedures over bytes, free of platform calls, so that both programs
-// build them as they are.
+// layouts, signatures and flag bits, and the little-endian readers with
+// them. Plain data and procedures over bytes, free of platform calls, so
+// that both programs build them as they are.
 #include <cstdint>
+
+#include "runtime/little_endian.h"
 
 // Record lengths without their variable parts (name, extra field, comment).
 constexpr unsigned LocalHeaderSize = 30;
@@ -56,14 +58,6 @@ constexpr unsigned CentralCommentLength = 32;
 constexpr unsigned CentralInternalAttributes = 36;
 constexpr unsigned CentralExternalAttributes = 38;
 constexpr unsigned CentralLocalOffset = 42;
-
-inline std::uint16_t ReadLe16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // The fixed part of a local header. A central record holds the same fields
 // at its offsets 6 to 31, so it is read with the same procedure from its
