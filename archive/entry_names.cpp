@@ -20,7 +20,10 @@ constexpr std::uint32_t RefusedCharacters = MaskOf("\"*:<>?");
 
 // The device names Windows knows, each ended by a zero byte; "#" stands for
 // a digit or a superscript 1, 2 or 3 (U+00B9, U+00B2, U+00B3), which Windows
-// also takes for COM and LPT ports. No longer than 7 bytes, in UTF-8 too.
+// also takes for COM and LPT ports. No base of more than 7 bytes is one of
+// them: CONOUT$ is 7, COM with a superscript (two bytes in UTF-8) 5. (Byte
+// aligned: the compiler would otherwise pad the image's read-only data to
+// 32 bytes in front of it.)
 alignas(1) const char Devices[] = "CON\0PRN\0AUX\0NUL\0COM#\0LPT#\0CONIN$\0CONOUT$\0CLOCK$";
 constexpr unsigned LongestDevice = 7;
 

@@ -40,7 +40,8 @@ struct NameCheck {
 // Checks a name as decoded (UTF-8). Components are separated by "/" or "\";
 // a trailing separator marks a folder entry and ends no component; empty
 // components count for nothing. A "." component stays where it is, so
-// bsdtar's "./name" and "./" pass. Device names are CON, PRN, AUX, NUL,
+// bsdtar's "./name" and "./" pass, but a file whose last component is "."
+// names no file. Device names are CON, PRN, AUX, NUL,
 // CONIN$, CONOUT$, CLOCK$, and COM and LPT with a digit or a superscript
 // 1, 2 or 3, in any letter case and with any extension (Windows looks at the
 // part before the first dot, trailing blanks dropped).

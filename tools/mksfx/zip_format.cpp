@@ -60,7 +60,7 @@ std::string FormatDosDateTime(std::uint16_t dosTime, std::uint16_t dosDate) {
 
 bool HasExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id) {
     unsigned size;
-    return ::FindExtraBlock(extra.data(), static_cast<unsigned>(extra.size()), id, size) != nullptr;
+    return FindExtraBlock(extra.data(), static_cast<unsigned>(extra.size()), id, size) != nullptr;
 }
 
 std::vector<std::uint8_t> WithoutExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id) {

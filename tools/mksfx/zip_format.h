@@ -71,7 +71,7 @@ void ToDosDateTime(std::time_t when, std::uint16_t& dosTime, std::uint16_t& dosD
 // "YYYY-MM-DD HH:MM:SS" of DOS time and date words.
 std::string FormatDosDateTime(std::uint16_t dosTime, std::uint16_t dosDate);
 
-// Whether the extra field holds a block of this id, as ::FindExtraBlock
+// Whether the extra field holds a block of this id, as FindExtraBlock
 // finds it.
 bool HasExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id);
 // The extra field without the blocks of this id (a malformed tail is kept).
