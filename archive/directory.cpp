@@ -11,10 +11,6 @@ WalkRecord Walk;
 
 namespace {
 
-constexpr std::uint32_t EndRecordSignature = 0x06054B50u;
-constexpr std::uint32_t Zip64LocatorSignature = 0x07064B50u;
-constexpr unsigned EndRecordSize = 22;
-constexpr unsigned Zip64LocatorSize = 20;
 // The end record stands in the last 22 bytes plus at most a 65535-byte
 // comment; a certificate table behind it starts on an 8-byte boundary.
 constexpr unsigned EndSearchSize = EndRecordSize + 0xFFFF + 7;
@@ -154,7 +150,7 @@ WalkStep NextEntry() {
     // The central record and its name.
     std::uint8_t record[CentralHeaderSize];
     if (Walk.NextCentral > Walk.DirectoryEnd - CentralHeaderSize || !ReadAt(Walk.NextCentral, record, CentralHeaderSize) ||
-        ReadLe32(record) != 0x02014B50u)
+        ReadLe32(record) != CentralHeaderSignature)
         return WalkDamaged;
     LocalEntryHeader central;
     ParseLocalEntryHeader(record + 2, central);  // the central fields from offset 6 match the local layout

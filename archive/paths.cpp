@@ -1,14 +1,9 @@
 // Text and path helpers for target paths below the ExtractFolder.
 #include "archive/paths.h"
 
+#include "archive/entry_names.h"
 #include "platform/platform.h"
 #include "runtime/wide_text.h"
-
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
 
 std::uint16_t TextLength(const char* text) {
     std::uint16_t n = 0;
@@ -30,13 +25,7 @@ bool PathExists(char* text) {
     // proportion to the files already in its folder. Windows takes "/" and
     // "\" alike, so a folder's text is tested as it stands.
     const std::uint16_t n = TextLength(text);
-    if (n >= 1 && text[n - 1] == '\\') {
-        // The extended-length form takes only backslashes; the caller's text
-        // keeps its own.
-        String folder(text, n);
-        const DWORD attributes = GetFileAttributesW(WidePath(ToBackslashes(&folder[0])));
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    }
+    if (n >= 1 && text[n - 1] == '\\') return FolderExists(text);
     return GetFileAttributesW(WidePath(ToBackslashes(text))) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -90,6 +79,8 @@ char* StripTrailingBackslash(char* text) {
 }
 
 bool FolderExists(const char* path) {
+    // The extended-length form takes only backslashes; the caller's text
+    // keeps its own.
     String folder(path);
     const DWORD attributes = GetFileAttributesW(WidePath(ToBackslashes(&folder[0])));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

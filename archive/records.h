@@ -1,12 +1,10 @@
 #pragma once
-// The front-to-back walk's primitives over the ZIP records (decode/zip_format.h)
-// at the SelfImage's position (decode/self_image.h).
+// The front-to-back walk's primitives over the ZIP records
+// (decode/zip_records.h) at the SelfImage's position (decode/self_image.h).
 #include <cstdint>
 
 #include "decode/self_image.h"
-#include "decode/zip_format.h"
-
-void ParseLocalEntryHeader(const std::uint8_t* bytes, LocalEntryHeader& header);
+#include "decode/zip_records.h"
 
 // Reads the LocalEntryHeader at the current position into ExtractState. True:
 // the position is behind the header. False: no local entry here, and the

@@ -1,5 +1,7 @@
 #include "decode/crc.h"
 
+#include "runtime/little_endian.h"
+
 std::uint32_t* CrcTable = nullptr;
 
 namespace {
@@ -10,11 +12,6 @@ namespace {
 // in uninitialised storage and filled by BuildCrcTable.
 constexpr int SliceTables = 15;
 std::uint32_t CrcSlices[SliceTables][256];
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -38,10 +35,10 @@ void CrcUpdate(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& c
     std::uint32_t c = crc;
     std::int32_t i = 0;
     for (; i + 16 <= length; i += 16) {
-        const std::uint32_t a = Le32(buffer + i) ^ c;
-        const std::uint32_t b = Le32(buffer + i + 4);
-        const std::uint32_t d = Le32(buffer + i + 8);
-        const std::uint32_t e = Le32(buffer + i + 12);
+        const std::uint32_t a = ReadLe32(buffer + i) ^ c;
+        const std::uint32_t b = ReadLe32(buffer + i + 4);
+        const std::uint32_t d = ReadLe32(buffer + i + 8);
+        const std::uint32_t e = ReadLe32(buffer + i + 12);
         c = CrcSlices[14][a & 0xFF] ^ CrcSlices[13][(a >> 8) & 0xFF] ^ CrcSlices[12][(a >> 16) & 0xFF] ^
             CrcSlices[11][a >> 24] ^ CrcSlices[10][b & 0xFF] ^ CrcSlices[9][(b >> 8) & 0xFF] ^
             CrcSlices[8][(b >> 16) & 0xFF] ^ CrcSlices[7][b >> 24] ^ CrcSlices[6][d & 0xFF] ^

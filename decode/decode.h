@@ -4,7 +4,7 @@
 // RunningCrc, OutputHandle and, for an encrypted entry, the CipherKeys.
 #include <cstdint>
 
-#include "decode/zip_format.h"
+#include "decode/zip_records.h"
 #include "runtime/string.h"
 
 // Method 0: copies RemainingInput bytes, decrypting when the entry is encrypted.

@@ -4,7 +4,7 @@
 // decoders advance it.
 #include <cstdint>
 
-#include "decode/zip_format.h"
+#include "decode/zip_records.h"
 #include "platform/platform.h"
 
 struct CipherKeyState {

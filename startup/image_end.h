@@ -4,7 +4,7 @@
 // stub, the packaging tool and the tests share it.
 #include <cstdint>
 
-#include "decode/zip_format.h"
+#include "decode/zip_records.h"
 
 // The file's first bytes that hold the headers this reads: the DOS header,
 // the PE headers and the section table (the stub's take 512).

@@ -70,6 +70,10 @@ std::vector<NameSource> Sources() {
         {"Python", MakeZip + "tree \"$OUT\" .", TreeNames, UnzipGives::Same, true, false},
         {"Jar", "jar cf \"$OUT\" .", TreeNames, UnzipGives::Other, false, false},
         {"Bsdtar", "bsdtar --format zip -cf \"$OUT\" *", TreeNames, UnzipGives::Same, false, false},
+        // Archiving "." names every entry "./..." and the folder itself "./":
+        // the stub extracts them where they stand, and the output holds them
+        // as unzip writes them, without the "./".
+        {"BsdtarOfTheCurrentFolder", "bsdtar --format zip -cf \"$OUT\" .", TreeNames, UnzipGives::Same, false, false},
         // Info-ZIP's zip on Linux stores the bytes of the UTF-8 name and does
         // not flag them: by the rule they are a DOS name, "é" becomes "├⌐".
         {"InfoZipOnLinux", "cd café && zip -q \"$OUT\" 'naïve résumé.txt'", {"na├»ve r├⌐sum├⌐.txt"},

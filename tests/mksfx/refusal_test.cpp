@@ -62,14 +62,17 @@ std::vector<Refusal> Refusals() {
         {"DeviceNames", MakeZip + "names in.zip NUL.txt con Com1.log docs/LPT9 'aux .txt' fine.txt", "",
          {"entry \"NUL.txt\": \"NUL.txt\" is a device name on Windows", "entry \"con\": \"con\" is a device name",
           "entry \"Com1.log\"", "entry \"docs/LPT9\": \"LPT9\" is a device name", "entry \"aux .txt\""}},
+        // The console's own names, the clock, and the ports Windows also finds
+        // under a superscript digit.
+        {"MoreDeviceNames", MakeZip + "names in.zip 'CONIN$' 'conout$.log' 'Clock$' 'COM\u00b9.txt' 'lpt\u00b3' fine.txt", "",
+         {"entry \"CONIN$\": \"CONIN$\" is a device name", "entry \"conout$.log\"", "entry \"Clock$\"",
+          "entry \"COM\u00b9.txt\"", "entry \"lpt\u00b3\": \"lpt\u00b3\" is a device name"}},
         {"TrailingDotOrBlank", MakeZip + "names in.zip x. 'docs./a.txt' 'y '", "",
          {"entry \"x.\": \"x.\" ends in a dot", "entry \"docs./a.txt\": \"docs.\" ends in a dot",
           "entry \"y \": \"y \" ends in a blank"}},
-        {"DotComponents", MakeZip + "names in.zip a/./b.txt ./c.txt ./", "",
-         {"entry \"a/./b.txt\": the name has a \".\" component", "entry \"./c.txt\"", "entry \"./\"",
-          "archive the files and folders by their names instead"}},
-        {"BsdtarOfTheCurrentFolder", "mkdir src && cp big.txt src/ && cd src && bsdtar --format zip -cf ../in.zip .", "",
-         {"entry \"./big.txt\": the name has a \".\" component", "by their names instead"}},
+        // "." stays where it is in a path, but a file of that name is none.
+        {"DotAsAFileName", MakeZip + "names in.zip docs/. . fine.txt", "",
+         {"entry \"docs/.\": its last component is \".\"", "entry \".\": its last component"}},
         {"ReservedCharacters", MakeZip + "names in.zip 'a<b' 'a>b' 'say\"hi\"'", "",
          {"entry \"a<b\": the name holds \"<\"", "entry \"a>b\": the name holds \">\"",
           "entry \"say\"hi\"\": the name holds \"\"\""}},
@@ -174,6 +177,20 @@ TEST(RefusedFolder, NamesEveryFileTheStubCouldNotWrite) {
     EXPECT_NE(outcome.err.find("\"what?.txt\": the name holds \"?\""), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("fine.txt"), std::string::npos);
     EXPECT_EQ(FolderNames(scratch.path()), std::vector<std::string>{"src"});
+}
+
+// 0xFFFFFFFF as a size says "see the Zip64 record": every reader would take
+// the archive for a Zip64 one, which the stub refuses.
+TEST(RefusedFolder, AFileOfExactly4294967295Bytes) {
+    Scratch scratch;
+    ASSERT_EQ(Shell("mkdir " + Quoted(scratch / "src") + " && truncate -s 4294967295 " +
+                    Quoted(scratch / "src/marker.bin")).exitCode, 0);
+    const Outcome outcome = RunMksfx("--stub " + Quoted(StandInStub()) + " -o " + Quoted(scratch / "out.exe") + " " +
+                                     Quoted(scratch / "src"));
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("\"marker.bin\": it is 4294967295 bytes long, which would need Zip64 sizes"),
+              std::string::npos) << outcome.err;
+    EXPECT_FALSE(Exists(scratch / "out.exe"));
 }
 
 TEST(RefusedFolder, NamesFilesWindowsWouldMapElsewhere) {

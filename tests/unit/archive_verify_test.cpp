@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "archive/directory.h"
-#include "archive/entry_names.h"
 #include "archive/records.h"
 #include "platform/posix/headless.h"
 #include "runtime/string.h"
@@ -230,28 +229,6 @@ TEST_F(ArchiveVerification, NamesThatDifferOnlyInCaseAreEachExtractedIntoOneFile
     // The POSIX layer keeps case apart; on Windows both land in one file and
     // the later one, overwriting, wins. Either way none was skipped.
     EXPECT_EQ(ReadWholeFile(Out() + "/README.TXT"), BytesOf("second"));
-}
-
-TEST(EntryNames, WhatWindowsWouldMapElsewhereIsRefused) {
-    const struct {
-        const char* name;
-        bool safe;
-    } cases[] = {
-        {"plain.txt", true},          {"dir/sub/file", true},       {"dir/", true},
-        {"./bsdtar-style.txt", true}, {"a/./b.txt", true},          {"CONSOLE.txt", true},
-        {"COM.txt", true},            {"LPT10", true},              {"my con.txt", true},
-        {"NUL.txt", false},           {"CON", false},               {"con", false},
-        {"COM1.log", false},          {"lpt9", false},              {"dir/aux.tar.gz", false},
-        {"PRN .txt", false},          {"x.", false},                {"dir./x", false},
-        {"trailing ", false},         {"..", false},                {"a/../b", false},
-        {"a<b", false},               {"a>b", false},               {"a\"b", false},
-        {"a|b", false},               {"tab\there", false},         {"C:x", false},
-        {"/rooted", false},           {"\\rooted", false},          {"wild*", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsSafeEntryName(String(c.name)), c.safe) << c.name;
-    EXPECT_FALSE(IsSafeEntryName(String("setup.exe\0.txt", 14))) << "a zero byte inside the name";
-    EXPECT_TRUE(IsSafeEntryName(String(std::string(255, 'n').c_str())));
-    EXPECT_FALSE(IsSafeEntryName(String(std::string(256, 'n').c_str())));
 }
 
 TEST_F(ArchiveVerification, AZeroByteInsideANameWritesNothingUnderTheCutName) {

@@ -10,6 +10,7 @@
 
 #include "archive/driver.h"
 #include "archive/name_decoding.h"
+#include "decode/zip_records.h"
 #include "platform/posix/headless.h"
 #include "runtime/wide_text.h"
 #include "support/extraction.h"

@@ -13,6 +13,7 @@
 #include "ui/resource_ids.h"
 #include "archive/driver.h"
 #include "archive/name_decoding.h"
+#include "decode/zip_records.h"
 #include "platform/posix/headless.h"
 #include "support/extraction.h"
 #include "support/fixtures.h"
@@ -72,6 +73,8 @@ TEST(DecodeEntryName, TakesTheNameFromTheFlagTheFieldOrTheOemCodePage) {
         {"the field behind another block", "caf\x82.txt", 0, Timestamp + UnicodePath("caf\x82.txt", "café.txt"),
          "café.txt", true},
         {"a field for another name is passed over", renamed, 0, UnicodePath("Jurij.txt", "Юрий.txt"), renamed, true},
+        {"only the first field counts, as unzip reads it", renamed, 0,
+         UnicodePath("Jurij.txt", "Юрий.txt") + UnicodePath(renamed, "Юра.txt"), renamed, true},
         {"a field of another version is passed over", "caf\x82.txt", 0, UnicodePath("caf\x82.txt", "x.txt", 2),
          "café.txt", true},
         {"a block that runs past the field ends it", "caf\x82.txt", 0,

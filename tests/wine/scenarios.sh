@@ -778,6 +778,38 @@ $got"
   done
 }
 
+# Names Windows would open as devices, whatever their extension or letter case
+# (the console's CONIN$ and CONOUT$, COM with a superscript digit), and a file
+# named "." are refused, each with its message, and nothing is written for
+# them; bsdtar's "./name" extracts where it stands, and the pass goes on.
+scenario_device_and_dot_names_are_refused() {
+  local out=$SCENARIO_DIR/out
+  python3 - "$SCENARIO_DIR/names.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    for name in ["./plain.txt", "CONIN$", "conout$.txt", "COM\u00b9.log", "q/.", "after.txt"]:
+        archive.writestr(name, "content of " + name)
+PY
+  sfx pkg.exe "$SCENARIO_DIR/names.zip" --flags 0x0A --folder "$(winpath "$out")"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click 1
+message "$BROWSER" exclamation "Invalid filename CONIN\$"
+message "$BROWSER" exclamation "Invalid filename conout\$.txt"
+message "$BROWSER" exclamation "Invalid filename COM¹.log"
+message "$BROWSER" exclamation "Invalid filename q/."
+message "$BROWSER" stop "$FAILURE%N%CONIN\$: invalid name"
+stays 1
+click 2
+exit 2
+EOF
+  local got
+  got=$(cd "$out" && find . | sort | tr '\n' ' ')
+  [ "$got" = ". ./after.txt ./plain.txt " ] || fail "written: $got"
+  [ "$(cat "$out/plain.txt")" = "content of ./plain.txt" ] || fail "content of plain.txt"
+}
+
 # An SFX started from a folder outside the ANSI code page (a Cyrillic user
 # profile on a Western system) opens itself, proposes that folder and
 # extracts into it.

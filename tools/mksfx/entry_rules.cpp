@@ -2,10 +2,8 @@
 
 #include <zlib.h>
 
-#include <cstring>
 #include <map>
 
-#include "input_file.h"
 #include "text.h"
 #include "zip_format.h"
 
@@ -13,43 +11,15 @@ namespace mksfx {
 
 namespace {
 
-constexpr std::uint8_t UnicodeFieldVersion = 1;
-
-// The UTF-8 text of an Info-ZIP Unicode Path or Comment field that belongs
-// to `stored`: false when there is none, or when `stored` has changed since
-// the field was written (its CRC-32 no longer matches).
-bool UnicodeField(const std::string& stored, const std::vector<std::uint8_t>& extra, std::uint16_t id,
-                  std::string& utf8) {
-    std::vector<std::uint8_t> data;
-    if (!FindExtraBlock(extra, id, data) || data.size() < 5 || data[0] != UnicodeFieldVersion) return false;
-    const std::uint32_t crc =
-        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(stored.data()), static_cast<uInt>(stored.size()));
-    if (GetLe32(&data[1]) != crc) return false;
-    utf8.assign(data.begin() + 5, data.end());
-    return true;
+std::uint32_t CrcOf(const std::string& bytes) {
+    return crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// Windows opens these devices under any extension, in any letter case.
-bool IsDeviceName(const std::string& component) {
-    std::string stem = component.substr(0, component.find('.'));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-           stem[3] >= '0' && stem[3] <= '9';
-}
-
-std::string ComponentProblem(const std::string& component) {
-    if (component == "..") return "the name has a \"..\" component, which leads outside the folder";
-    if (component == ".") return "the name has a \".\" component, which Windows drops from the path";
-    if (component.back() == '.')
-        return "\"" + Shown(component) + "\" ends in a dot, which Windows drops from file names";
-    if (component.back() == ' ')
-        return "\"" + Shown(component) + "\" ends in a blank, which Windows drops from file names";
-    if (IsDeviceName(component)) return "\"" + Shown(component) + "\" is a device name on Windows, not a file";
-    return {};
+// The component of `name` that begins at `at`.
+std::string ComponentAt(const std::string& name, std::size_t at) {
+    std::size_t end = at;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    return name.substr(at, end - at);
 }
 
 }  // namespace
@@ -69,60 +39,71 @@ std::string NameKey(const std::string& name) {
 
 DecodedName DecodeEntryName(const std::string& stored, std::uint16_t flags, const std::vector<std::uint8_t>& extra) {
     DecodedName name;
-    std::string unicode;
-    if ((flags & FlagUtf8) != 0) {
-        name.text = stored;
-        if (!IsUtf8(stored)) name.problem = "the name is not valid UTF-8, though its flag bit 11 says it is";
-    } else if (UnicodeField(stored, extra, ExtraUnicodePath, unicode)) {
-        name.text = unicode;
-        if (!IsUtf8(unicode)) {
-            name.text = stored;
-            name.problem = "its Unicode Path extra field (0x7075) holds a name that is not valid UTF-8";
+    const char* text = stored.data();
+    unsigned length = static_cast<unsigned>(stored.size());
+    if (LocateEntryName(text, length, CrcOf(stored), flags, extra.data(), static_cast<unsigned>(extra.size()))) {
+        name.text.assign(text, length);
+        if (!IsUtf8(name.text)) {
+            const bool flagged = (flags & FlagUtf8Name) != 0;
+            if (!flagged) name.text = stored;
+            name.problem = flagged ? "the name is not valid UTF-8, though its flag bit 11 says it is"
+                                   : "its Unicode Path extra field (0x7075) holds a name that is not valid UTF-8";
         }
     } else {
         name.text = Cp437ToUtf8(stored);
         name.fromCodePage = !IsAscii(stored);
     }
-    // Checked on the stored bytes: a Unicode Path field may leave the zero out.
-    if (name.problem.empty() && stored.find('\0') != std::string::npos) name.problem = "the name holds a zero byte";
     return name;
 }
 
 std::string DecodeEntryComment(const std::string& stored, std::uint16_t flags, const std::vector<std::uint8_t>& extra) {
-    std::string unicode;
-    if ((flags & FlagUtf8) != 0 || IsAscii(stored)) return stored;
-    if (UnicodeField(stored, extra, ExtraUnicodeComment, unicode) && IsUtf8(unicode)) return unicode;
+    if ((flags & FlagUtf8Name) != 0 || IsAscii(stored)) return stored;
+    unsigned length;
+    const char* unicode =
+        UnicodeExtraText(CrcOf(stored), extra.data(), static_cast<unsigned>(extra.size()), ExtraUnicodeComment, length);
+    if (unicode != nullptr && IsUtf8(std::string(unicode, length))) return std::string(unicode, length);
     return Cp437ToUtf8(stored);
 }
 
 std::string EntryNameProblem(const std::string& name) {
-    if (name.empty()) return "the name is empty";
-    if (name.find('\0') != std::string::npos) return "the name holds a zero byte";
-    const std::size_t length = Utf16Length(name);
-    if (length > MaxEntryNameLength)
-        return "the name is " + std::to_string(length) + " characters long; at most " +
-               std::to_string(MaxEntryNameLength) + " are possible";
-    // The stub joins the name to its folder as it stands and takes both "/"
-    // and "\" as separators, so each of these would write outside that folder.
-    if (IsSeparator(name[0])) return "the name begins with a separator (an absolute path)";
-    if (name.find(':') != std::string::npos) return "the name holds a colon (a drive designator)";
-    for (unsigned char c : name) {
-        if (c < 0x20) return "the name holds a control character, which Windows file names cannot hold";
-        if (std::strchr("*?<>\"|", c) != nullptr)
-            return std::string("the name holds \"") + static_cast<char>(c) + "\", which Windows file names cannot hold";
-    }
-    // A trailing separator marks a folder entry; it ends no component.
-    const std::size_t end = IsFolderName(name) ? name.size() - 1 : name.size();
-    for (std::size_t start = 0; start < end;) {
-        std::size_t stop = start;
-        while (stop < end && !IsSeparator(name[stop])) ++stop;
-        if (stop > start) {
-            const std::string problem = ComponentProblem(name.substr(start, stop - start));
-            if (!problem.empty()) return problem;
+    const NameCheck check = CheckEntryName(name.data(), static_cast<unsigned>(name.size()));
+    const std::string component = "\"" + Shown(ComponentAt(name, check.at)) + "\"";
+    switch (check.fault) {
+        case NameFault::None: return {};
+        case NameFault::Empty: return "the name is empty";
+        case NameFault::TooLong:
+            return "the name is " + std::to_string(Utf16Length(name.data(), static_cast<unsigned>(name.size()))) +
+                   " characters long; at most " + std::to_string(MaxEntryNameUnits) + " are possible";
+        // The stub joins the name to its folder as it stands and takes both
+        // "/" and "\" as separators, so each of these would write outside it.
+        case NameFault::Absolute: return "the name begins with a separator (an absolute path)";
+        case NameFault::ParentFolder: return "the name has a \"..\" component, which leads outside the folder";
+        case NameFault::Character: {
+            const char c = name[check.at];
+            if (c == '\0') return "the name holds a zero byte";
+            if (c == ':') return "the name holds a colon (a drive designator or a data stream)";
+            if (static_cast<unsigned char>(c) < 0x20)
+                return "the name holds a control character, which Windows file names cannot hold";
+            return std::string("the name holds \"") + c + "\", which Windows file names cannot hold";
         }
-        start = stop + 1;
+        case NameFault::NoFileName: return "its last component is \".\", which names a folder, not a file";
+        case NameFault::TrailingDot: return component + " ends in a dot, which Windows drops from file names";
+        case NameFault::TrailingBlank: return component + " ends in a blank, which Windows drops from file names";
+        case NameFault::DeviceName: return component + " is a device name on Windows, not a file";
     }
-    return {};
+    return "the name is refused";
+}
+
+std::string LaidOutName(const std::string& name) {
+    std::string laidOut;
+    for (std::size_t at = 0; at < name.size();) {
+        std::size_t end = at;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        const bool dropped = end == at || (end - at == 1 && name[at] == '.');
+        if (!dropped) laidOut.append(name, at, end + 1 - at);  // with the separator behind it, if any
+        at = end + 1;
+    }
+    return laidOut;
 }
 
 bool IsFolderName(const std::string& name) { return !name.empty() && IsSeparator(name.back()); }

@@ -185,7 +185,8 @@ void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::
     std::vector<unsigned char> buffer(ChunkSize);
     for (const FolderItem& item : listing.items) {
         const FileFacts facts = FactsOf(item.path);
-        if (facts.size > 0xFFFFFFFFu)
+        // 0xFFFFFFFF itself says "see the Zip64 record".
+        if (facts.size >= Zip64Marker32)
             throw InputError("cannot pack \"" + Shown(item.name) + "\": it is " + std::to_string(facts.size) +
                              " bytes long, which would need Zip64 sizes");
         ArchiveEntry entry;

@@ -13,8 +13,6 @@ namespace mksfx {
 
 namespace {
 
-constexpr std::uint32_t ZeroedLocalSignature = 0x50000000u;  // the stub takes it as a local header
-
 void ShowCommand(const std::string& command, std::ostream& out) {
     const std::size_t bar = command.find('|');
     const std::string program = command.substr(0, bar);
@@ -73,39 +71,39 @@ void ShowInfo(const std::string& path, std::ostream& out) {
         << "  Method        Size      Packed  Modified             Name\n";
     std::uint64_t position = view.archiveBase, entries = 0, total = 0;
     std::string trouble;
-    while (position + LocalHeaderLength <= in.Size()) {
-        const std::vector<std::uint8_t> header = in.ReadAt(position, LocalHeaderLength);
-        const std::uint32_t signature = GetLe32(header.data());
-        if (signature == DescriptorSignature) {
-            position += DescriptorLength;
+    while (position + LocalHeaderSize <= in.Size()) {
+        LocalEntryHeader header;
+        ParseLocalEntryHeader(in.ReadAt(position, LocalHeaderSize).data(), header);
+        if (header.signature == DataDescriptorSignature) {
+            position += DataDescriptorSize;
             continue;
         }
-        if (signature != LocalSignature && signature != ZeroedLocalSignature) {
-            if (signature != CentralSignature && trouble.empty())
+        if (header.signature != LocalEntrySignature && header.signature != ZeroedLocalSignature) {
+            if (header.signature != CentralHeaderSignature && trouble.empty())
                 trouble = "the walk ends at offset " + std::to_string(position) + " on a record that is neither a "
                           "local header nor the central directory";
             break;
         }
-        const std::uint16_t flags = GetLe16(&header[6]), method = GetLe16(&header[8]);
-        const std::uint32_t packed = GetLe32(&header[18]), size = GetLe32(&header[22]);
-        const std::size_t nameLength = GetLe16(&header[26]), extraLength = GetLe16(&header[28]);
-        const std::uint64_t left = in.Size() - position - LocalHeaderLength;
+        const std::uint16_t flags = header.flags;
+        const std::uint32_t packed = header.compressedSize, size = header.uncompressedSize;
+        const std::size_t nameLength = header.nameLength, extraLength = header.extraLength;
+        const std::uint64_t left = in.Size() - position - LocalHeaderSize;
         const std::vector<std::uint8_t> nameBytes =
-            in.ReadAt(position + LocalHeaderLength, std::min<std::uint64_t>(nameLength, left));
+            in.ReadAt(position + LocalHeaderSize, std::min<std::uint64_t>(nameLength, left));
         const std::vector<std::uint8_t> extra = in.ReadAt(
-            position + LocalHeaderLength + nameBytes.size(), std::min<std::uint64_t>(extraLength, left - nameBytes.size()));
+            position + LocalHeaderSize + nameBytes.size(), std::min<std::uint64_t>(extraLength, left - nameBytes.size()));
         const DecodedName name = DecodeEntryName(std::string(nameBytes.begin(), nameBytes.end()), flags, extra);
-        out << "  " << std::left << std::setw(8) << MethodText(method) << std::right << std::setw(10) << size
-            << std::setw(12) << packed << "  " << FormatDosDateTime(GetLe16(&header[10]), GetLe16(&header[12]))
+        out << "  " << std::left << std::setw(8) << MethodText(header.method) << std::right << std::setw(10) << size
+            << std::setw(12) << packed << "  " << FormatDosDateTime(header.modTime, header.modDate)
             << "  " << Shown(name.text) << ((flags & FlagEncrypted) ? "  (encrypted)" : "") << "\n";
         const std::string nameProblem = name.problem.empty() ? EntryNameProblem(name.text) : name.problem;
         if (!nameProblem.empty() && trouble.empty())
             trouble = "the stub refuses \"" + Shown(name.text) + "\": " + nameProblem;
-        if (packed == 0 && (flags & FlagDescriptor) != 0 && size == 0 && trouble.empty())
+        if (packed == 0 && (flags & FlagDataDescriptor) != 0 && size == 0 && trouble.empty())
             trouble = "\"" + Shown(name.text) + "\" keeps its sizes only in a data descriptor: the stub loses its way there";
         ++entries;
         total += size;
-        position += LocalHeaderLength + nameLength + extraLength + packed;
+        position += LocalHeaderSize + nameLength + extraLength + packed;
     }
     out << entries << (entries == 1 ? " entry, " : " entries, ") << total << " bytes unpacked\n";
     if (!trouble.empty()) out << "warning: " << trouble << "\n";

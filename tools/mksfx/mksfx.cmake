@@ -3,8 +3,10 @@
 # the program lands in ${CMAKE_BINARY_DIR}/tools/mksfx/.
 set(MKSFX_DIR ${CMAKE_CURRENT_LIST_DIR})
 get_filename_component(MKSFX_SOURCE_ROOT ${MKSFX_DIR}/../.. ABSOLUTE)
-add_executable(mksfx
-  ${MKSFX_DIR}/main.cpp
+# Everything but the program's entry and its stub lookup (which takes the
+# install layout from install.cmake) is a library, which the native tests
+# link too: the name rules are checked through mksfx's code and the stub's.
+add_library(mksfxcore STATIC
   ${MKSFX_DIR}/command_line.cpp
   ${MKSFX_DIR}/entry_rules.cpp
   ${MKSFX_DIR}/folder_input.cpp
@@ -13,31 +15,37 @@ add_executable(mksfx
   ${MKSFX_DIR}/options_block.cpp
   ${MKSFX_DIR}/output_file.cpp
   ${MKSFX_DIR}/sfx_writer.cpp
-  ${MKSFX_DIR}/stub_lookup.cpp
   ${MKSFX_DIR}/text.cpp
   ${MKSFX_DIR}/warnings.cpp
   ${MKSFX_DIR}/zip_format.cpp
   ${MKSFX_DIR}/zip_input.cpp)
-# The sources include the shared layout header as startup/options_block.h.
-target_include_directories(mksfx PRIVATE ${MKSFX_SOURCE_ROOT})
+add_executable(mksfx ${MKSFX_DIR}/main.cpp ${MKSFX_DIR}/stub_lookup.cpp)
+target_link_libraries(mksfx PRIVATE mksfxcore)
+# The sources include the shared headers of the stub's tree as
+# startup/options_block.h and archive/..., and the generated code page
+# tables as code_page_tables.h.
+target_include_directories(mksfxcore PUBLIC ${MKSFX_SOURCE_ROOT} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(mksfxcore PUBLIC zipshared)
+add_dependencies(mksfxcore code_page_tables)
 target_compile_definitions(mksfx PRIVATE MKSFX_VERSION="${PROJECT_VERSION}")
 # A normal tool, unlike the stub: exceptions and RTTI back the STL it uses,
 # whatever flags the stub's build sets around it.
-target_compile_options(mksfx PRIVATE -Wall -Wextra -Werror -fexceptions -frtti)
-set_target_properties(mksfx PROPERTIES
-  CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/mksfx)
+foreach(part mksfxcore mksfx)
+  target_compile_options(${part} PRIVATE -Wall -Wextra -Werror -fexceptions -frtti)
+  set_target_properties(${part} PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
+endforeach()
+set_target_properties(mksfx PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/mksfx)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   # Standalone: zlib and the compiler's runtime are linked in, so mksfx.exe
   # needs no DLL beside it.
   find_library(MKSFX_ZLIB_STATIC NAMES libz.a REQUIRED)
   find_path(MKSFX_ZLIB_INCLUDE zlib.h REQUIRED)
-  target_include_directories(mksfx SYSTEM PRIVATE ${MKSFX_ZLIB_INCLUDE})
-  target_link_libraries(mksfx PRIVATE ${MKSFX_ZLIB_STATIC})
+  target_include_directories(mksfxcore SYSTEM PUBLIC ${MKSFX_ZLIB_INCLUDE})
+  target_link_libraries(mksfxcore PUBLIC ${MKSFX_ZLIB_STATIC})
   target_link_options(mksfx PRIVATE -static -static-libgcc -static-libstdc++ -s)
-  target_compile_definitions(mksfx PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_compile_definitions(mksfxcore PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 else()
   find_package(ZLIB REQUIRED)
-  target_link_libraries(mksfx PRIVATE ZLIB::ZLIB)
+  target_link_libraries(mksfxcore PUBLIC ZLIB::ZLIB)
 endif()

@@ -6,7 +6,7 @@ namespace mksfx {
 
 std::vector<std::uint8_t> LocalHeaderBytes(const ArchiveEntry& entry) {
     std::vector<std::uint8_t> bytes;
-    PutLe32(bytes, LocalSignature);
+    PutLe32(bytes, LocalEntrySignature);
     PutLe16(bytes, entry.versionNeeded);
     PutLe16(bytes, entry.flags);
     PutLe16(bytes, entry.method);
@@ -26,7 +26,7 @@ namespace {
 
 std::vector<std::uint8_t> CentralHeaderBytes(const ArchiveEntry& entry) {
     std::vector<std::uint8_t> bytes;
-    PutLe32(bytes, CentralSignature);
+    PutLe32(bytes, CentralHeaderSignature);
     PutLe16(bytes, entry.versionMadeBy);
     PutLe16(bytes, entry.versionNeeded);
     PutLe16(bytes, entry.flags);
@@ -84,11 +84,11 @@ void SfxWriter::RestartData(const ArchiveEntry&) { out_.Seek(dataStart_); }
 void SfxWriter::FinishEntry(const ArchiveEntry& entry) {
     const std::uint64_t dataEnd = out_.Position();
     out_.Seek(entry.localOffset);
-    out_.Write(LocalHeaderBytes(entry).data(), LocalHeaderLength + entry.name.size() + entry.localExtra.size());
+    out_.Write(LocalHeaderBytes(entry).data(), LocalHeaderSize + entry.name.size() + entry.localExtra.size());
     out_.Seek(dataEnd);
     if (entry.writeDescriptor) {
         std::vector<std::uint8_t> descriptor;
-        PutLe32(descriptor, DescriptorSignature);
+        PutLe32(descriptor, DataDescriptorSignature);
         PutLe32(descriptor, entry.crc);
         PutLe32(descriptor, entry.compressedSize);
         PutLe32(descriptor, entry.uncompressedSize);
@@ -105,7 +105,7 @@ void SfxWriter::Finish(const std::vector<ArchiveEntry>& entries, const std::stri
     const std::uint64_t centralLength = out_.Position() - centralStart;
 
     std::vector<std::uint8_t> end;
-    PutLe32(end, EndSignature);
+    PutLe32(end, EndRecordSignature);
     PutLe16(end, 0);  // this disk
     PutLe16(end, 0);  // disk where the central directory starts
     PutLe16(end, static_cast<std::uint32_t>(entries.size()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/code_pages.h"
 #include "text_tables.h"
 
 namespace mksfx {
@@ -44,25 +45,7 @@ char32_t DecodeAt(const std::string& text, std::size_t at, std::size_t length) {
     return point;
 }
 
-void AppendUtf8(std::string& out, char32_t point) {
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
-}
-
-std::string FromCodePage(const std::string& bytes, const std::uint16_t (&high)[128]) {
+std::string FromCodePage(const std::string& bytes, const char16_t (&high)[128]) {
     std::string out;
     for (unsigned char c : bytes) AppendUtf8(out, c < 0x80 ? c : high[c - 0x80]);
     return out;
@@ -113,16 +96,6 @@ std::string Shown(const std::string& text) {
         }
     }
     return shown;
-}
-
-std::size_t Utf16Length(const std::string& utf8) {
-    std::size_t units = 0;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const std::size_t length = std::max<std::size_t>(SequenceLength(utf8, at), 1);
-        units += length == 4 ? 2 : 1;
-        at += length;
-    }
-    return units;
 }
 
 std::string UpperCase(const std::string& utf8) {

@@ -1,7 +1,8 @@
 #pragma once
 // Texts inside the tool are UTF-8. These turn the 8-bit code pages that ZIP
-// names and older options blocks use into UTF-8, check UTF-8 from outside,
-// and compare names as Windows does, without regard to letter case.
+// names and older options blocks use into UTF-8 (by the tables the POSIX
+// platform layer converts with), check UTF-8 from outside, and compare names
+// as Windows does, without regard to letter case.
 #include <cstddef>
 #include <string>
 
@@ -17,10 +18,6 @@ std::string Cp1252ToUtf8(const std::string& bytes);
 // Text for messages: UTF-8 as it is; control characters and bytes that
 // are not UTF-8 as \xNN.
 std::string Shown(const std::string& text);
-
-// Length in UTF-16 units, as Windows counts the characters of a name.
-// `utf8` must be well-formed.
-std::size_t Utf16Length(const std::string& utf8);
 
 // Each letter replaced by its capital where Windows file names treat the
 // two as one letter; everything else unchanged. `utf8` must be well-formed.

@@ -9,8 +9,8 @@
 namespace mksfx {
 
 void MarkUtf8Texts(ArchiveEntry& entry) {
-    entry.flags &= ~FlagUtf8;
-    if (!IsAscii(entry.name) || !IsAscii(entry.comment)) entry.flags |= FlagUtf8;
+    entry.flags &= ~FlagUtf8Name;
+    if (!IsAscii(entry.name) || !IsAscii(entry.comment)) entry.flags |= FlagUtf8Name;
     entry.localExtra = WithoutExtraBlock(entry.localExtra, ExtraUnicodePath);
     entry.centralExtra =
         WithoutExtraBlock(WithoutExtraBlock(entry.centralExtra, ExtraUnicodePath), ExtraUnicodeComment);
@@ -59,32 +59,17 @@ std::string FormatDosDateTime(std::uint16_t dosTime, std::uint16_t dosDate) {
 }
 
 bool HasExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id) {
-    std::vector<std::uint8_t> data;
-    return FindExtraBlock(extra, id, data);
-}
-
-bool FindExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id, std::vector<std::uint8_t>& data) {
-    std::size_t at = 0;
-    while (at + 4 <= extra.size()) {
-        const std::uint16_t blockId = GetLe16(&extra[at]);
-        const std::uint16_t length = GetLe16(&extra[at + 2]);
-        if (at + 4 + length > extra.size()) return false;
-        if (blockId == id) {
-            data.assign(extra.begin() + at + 4, extra.begin() + at + 4 + length);
-            return true;
-        }
-        at += 4 + length;
-    }
-    return false;
+    unsigned size;
+    return FindExtraBlock(extra.data(), static_cast<unsigned>(extra.size()), id, size) != nullptr;
 }
 
 std::vector<std::uint8_t> WithoutExtraBlock(const std::vector<std::uint8_t>& extra, std::uint16_t id) {
     std::vector<std::uint8_t> kept;
     std::size_t at = 0;
     while (at + 4 <= extra.size()) {
-        const std::size_t length = GetLe16(&extra[at + 2]);
+        const std::size_t length = ReadLe16(&extra[at + 2]);
         if (at + 4 + length > extra.size()) break;
-        if (GetLe16(&extra[at]) != id) kept.insert(kept.end(), extra.begin() + at, extra.begin() + at + 4 + length);
+        if (ReadLe16(&extra[at]) != id) kept.insert(kept.end(), extra.begin() + at, extra.begin() + at + 4 + length);
         at += 4 + length;
     }
     kept.insert(kept.end(), extra.begin() + at, extra.end());

@@ -14,8 +14,6 @@ namespace mksfx {
 namespace {
 
 constexpr std::size_t ChunkSize = 256 * 1024;
-constexpr std::uint32_t Escape32 = 0xFFFFFFFFu;  // "see the Zip64 record"
-constexpr std::uint16_t Escape16 = 0xFFFF;
 
 struct EndRecord {
     std::uint64_t position = 0;
@@ -25,14 +23,14 @@ struct EndRecord {
 };
 
 EndRecord FindEndRecord(InputFile& in) {
-    const std::uint64_t tail = std::min<std::uint64_t>(in.Size(), EndRecordLength + 0xFFFF);
+    const std::uint64_t tail = std::min<std::uint64_t>(in.Size(), EndRecordSize + 0xFFFF);
     const std::vector<std::uint8_t> bytes = in.ReadAt(in.Size() - tail, static_cast<std::size_t>(tail));
     // From the back: the record whose comment reaches exactly to the end of
     // the file, else the last one whose comment fits.
     std::int64_t found = -1;
-    for (std::int64_t at = static_cast<std::int64_t>(tail) - EndRecordLength; at >= 0; --at) {
-        if (GetLe32(&bytes[at]) != EndSignature) continue;
-        const std::uint64_t reach = at + EndRecordLength + GetLe16(&bytes[at + 20]);
+    for (std::int64_t at = static_cast<std::int64_t>(tail) - EndRecordSize; at >= 0; --at) {
+        if (ReadLe32(&bytes[at]) != EndRecordSignature) continue;
+        const std::uint64_t reach = at + EndRecordSize + ReadLe16(&bytes[at + 20]);
         if (reach == tail) { found = at; break; }
         if (reach < tail && found < 0) found = at;
     }
@@ -40,14 +38,14 @@ EndRecord FindEndRecord(InputFile& in) {
     const std::uint8_t* p = &bytes[found];
     EndRecord end;
     end.position = in.Size() - tail + found;
-    end.disk = GetLe16(p + 4);
-    end.centralDisk = GetLe16(p + 6);
-    end.entriesHere = GetLe16(p + 8);
-    end.entries = GetLe16(p + 10);
-    end.centralLength = GetLe32(p + 12);
-    end.centralOffset = GetLe32(p + 16);
-    const std::size_t commentLength = std::min<std::size_t>(GetLe16(p + 20), tail - found - EndRecordLength);
-    end.comment.assign(reinterpret_cast<const char*>(p + EndRecordLength), commentLength);
+    end.disk = ReadLe16(p + 4);
+    end.centralDisk = ReadLe16(p + 6);
+    end.entriesHere = ReadLe16(p + 8);
+    end.entries = ReadLe16(p + 10);
+    end.centralLength = ReadLe32(p + 12);
+    end.centralOffset = ReadLe32(p + 16);
+    const std::size_t commentLength = std::min<std::size_t>(ReadLe16(p + 20), tail - found - EndRecordSize);
+    end.comment.assign(reinterpret_cast<const char*>(p + EndRecordSize), commentLength);
     return end;
 }
 
@@ -70,7 +68,7 @@ std::string MethodName(std::uint16_t method) {
 std::string CentralProblem(std::uint16_t flags, std::uint16_t method, std::uint32_t compressedSize,
                            std::uint32_t size, std::uint32_t localOffset, const std::vector<std::uint8_t>& extra,
                            const DecodedName& name) {
-    if (compressedSize == Escape32 || size == Escape32 || localOffset == Escape32 || HasExtraBlock(extra, ExtraZip64))
+    if (compressedSize == Zip64Marker32 || size == Zip64Marker32 || localOffset == Zip64Marker32 || HasExtraBlock(extra, ExtraZip64))
         return "it uses Zip64 records or sizes, which the stub cannot read";
     if ((flags & (FlagStrongEncryption | FlagMaskedHeaders)) != 0 || HasExtraBlock(extra, ExtraStrongEncryption))
         return "it uses strong encryption; the stub decrypts only the traditional ZIP encryption";
@@ -98,11 +96,11 @@ std::vector<std::size_t> CentralRecords(const InputFile& in, const std::vector<s
                                         std::uint16_t counted) {
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < central.size();) {
-        if (at + CentralHeaderLength > central.size() || GetLe32(&central[at]) != CentralSignature)
+        if (at + CentralHeaderSize > central.size() || ReadLe32(&central[at]) != CentralHeaderSignature)
             throw InputError(in.Name() + " is damaged: its central directory holds something other than a central "
                              "record after " + std::to_string(starts.size()) + " records");
         const std::uint8_t* p = &central[at];
-        const std::size_t length = CentralHeaderLength + GetLe16(p + 28) + GetLe16(p + 30) + GetLe16(p + 32);
+        const std::size_t length = CentralHeaderSize + ReadLe16(p + 28) + ReadLe16(p + 30) + ReadLe16(p + 32);
         if (at + length > central.size())
             throw InputError(in.Name() + " is damaged: central record " + std::to_string(starts.size() + 1) +
                              " runs past the central directory");
@@ -125,10 +123,10 @@ std::vector<std::size_t> CentralRecords(const InputFile& in, const std::vector<s
 
 ZipSource ReadZip(InputFile& in) {
     const EndRecord end = FindEndRecord(in);
-    if (end.position >= Zip64LocatorLength &&
-        GetLe32(in.ReadAt(end.position - Zip64LocatorLength, 4).data()) == Zip64LocatorSignature)
+    if (end.position >= Zip64LocatorSize &&
+        ReadLe32(in.ReadAt(end.position - Zip64LocatorSize, 4).data()) == Zip64LocatorSignature)
         throw InputError(in.Name() + " uses Zip64 end records, which the stub cannot read");
-    if (end.entries == Escape16 || end.centralLength == Escape32 || end.centralOffset == Escape32)
+    if (end.entries == Zip64Marker16 || end.centralLength == Zip64Marker32 || end.centralOffset == Zip64Marker32)
         throw InputError(in.Name() + " uses Zip64 end records, which the stub cannot read");
     // Readers find the end record from the back: one inside the comment
     // would be taken for the real one.
@@ -146,34 +144,39 @@ ZipSource ReadZip(InputFile& in) {
     ZipSource source;
     source.comment = end.comment;
     std::vector<std::string> problems;
-    std::vector<std::string> names;  // as decoded, one per record
+    std::vector<std::string> names;  // as laid out, one per record that names anything
     std::vector<std::string> utf8Lookalikes;
     const std::vector<std::uint8_t> central = in.ReadAt(centralStart, end.centralLength);
     for (const std::size_t at : CentralRecords(in, central, end.entries)) {
         const std::uint8_t* p = &central[at];
-        const std::size_t nameLength = GetLe16(p + 28), extraLength = GetLe16(p + 30), commentLength = GetLe16(p + 32);
+        LocalEntryHeader fields;
+        ParseLocalEntryHeader(p + 2, fields);
+        const std::size_t nameLength = fields.nameLength, extraLength = fields.extraLength;
+        const std::size_t commentLength = ReadLe16(p + CentralCommentLength);
         ZipSourceEntry item;
         ArchiveEntry& entry = item.entry;
-        entry.versionMadeBy = GetLe16(p + 4);
-        entry.versionNeeded = GetLe16(p + 6);
-        const std::uint16_t centralFlags = GetLe16(p + 8);
-        entry.method = GetLe16(p + 10);
-        entry.crc = GetLe32(p + 16);
-        entry.compressedSize = GetLe32(p + 20);
-        entry.uncompressedSize = GetLe32(p + 24);
-        entry.internalAttributes = GetLe16(p + 36);
-        entry.externalAttributes = GetLe32(p + 38);
-        const std::uint32_t localOffset = GetLe32(p + 42);
-        const char* text = reinterpret_cast<const char*>(p + CentralHeaderLength);
+        entry.versionMadeBy = ReadLe16(p + CentralVersionMadeBy);
+        entry.versionNeeded = fields.versionNeeded;
+        const std::uint16_t centralFlags = fields.flags;
+        entry.method = fields.method;
+        entry.crc = fields.crc32;
+        entry.compressedSize = fields.compressedSize;
+        entry.uncompressedSize = fields.uncompressedSize;
+        entry.internalAttributes = ReadLe16(p + CentralInternalAttributes);
+        entry.externalAttributes = ReadLe32(p + CentralExternalAttributes);
+        const std::uint32_t localOffset = ReadLe32(p + CentralLocalOffset);
+        const char* text = reinterpret_cast<const char*>(p + CentralHeaderSize);
         const std::string storedName(text, nameLength);
-        entry.centralExtra.assign(p + CentralHeaderLength + nameLength,
-                                  p + CentralHeaderLength + nameLength + extraLength);
+        entry.centralExtra.assign(p + CentralHeaderSize + nameLength,
+                                  p + CentralHeaderSize + nameLength + extraLength);
         const DecodedName name = DecodeEntryName(storedName, centralFlags, entry.centralExtra);
         entry.name = name.text;
         entry.comment =
             DecodeEntryComment(std::string(text + nameLength + extraLength, commentLength), centralFlags,
                                entry.centralExtra);
-        names.push_back(entry.name);
+        // bsdtar's "./" (the folder itself) names nothing to write.
+        const std::string laidOut = LaidOutName(entry.name);
+        if (!laidOut.empty()) names.push_back(laidOut);
         if (name.fromCodePage && IsUtf8(storedName)) utf8Lookalikes.push_back(storedName);
 
         const std::string label = "entry \"" + Shown(entry.name) + "\": ";
@@ -185,22 +188,24 @@ ZipSource ReadZip(InputFile& in) {
         }
 
         const std::uint64_t localStart = localOffset + shift;
-        const std::vector<std::uint8_t> local = localStart + LocalHeaderLength <= centralStart
-                                                    ? in.ReadAt(localStart, LocalHeaderLength)
-                                                    : std::vector<std::uint8_t>(LocalHeaderLength, 0);
-        if (GetLe32(local.data()) != LocalSignature) {
+        const std::vector<std::uint8_t> localBytes = localStart + LocalHeaderSize <= centralStart
+                                                         ? in.ReadAt(localStart, LocalHeaderSize)
+                                                         : std::vector<std::uint8_t>(LocalHeaderSize, 0);
+        LocalEntryHeader local;
+        ParseLocalEntryHeader(localBytes.data(), local);
+        if (local.signature != LocalEntrySignature) {
             problems.push_back(label + "its local header is missing or damaged");
             continue;
         }
-        const std::uint16_t localFlags = GetLe16(&local[6]), localMethod = GetLe16(&local[8]);
-        const std::size_t localNameLength = GetLe16(&local[26]), localExtraLength = GetLe16(&local[28]);
-        item.dataOffset = localStart + LocalHeaderLength + localNameLength + localExtraLength;
+        const std::uint16_t localFlags = local.flags, localMethod = local.method;
+        const std::size_t localNameLength = local.nameLength, localExtraLength = local.extraLength;
+        item.dataOffset = localStart + LocalHeaderSize + localNameLength + localExtraLength;
         if (item.dataOffset > centralStart) {
             problems.push_back(label + "its local header runs into the central directory (the archive is damaged)");
             continue;
         }
-        const std::vector<std::uint8_t> localName = in.ReadAt(localStart + LocalHeaderLength, localNameLength);
-        entry.localExtra = in.ReadAt(localStart + LocalHeaderLength + localNameLength, localExtraLength);
+        const std::vector<std::uint8_t> localName = in.ReadAt(localStart + LocalHeaderSize, localNameLength);
+        entry.localExtra = in.ReadAt(localStart + LocalHeaderSize + localNameLength, localExtraLength);
         if (HasExtraBlock(entry.localExtra, ExtraZip64)) {
             problems.push_back(label + "it uses Zip64 records or sizes, which the stub cannot read");
             continue;
@@ -236,16 +241,19 @@ ZipSource ReadZip(InputFile& in) {
         // writer encrypted it with, and with it a descriptor behind its data
         // as other tools expect; any other entry drops both.
         entry.flags = localFlags;
-        entry.dosTime = GetLe16(&local[10]);
-        entry.dosDate = GetLe16(&local[12]);
+        entry.dosTime = local.modTime;
+        entry.dosDate = local.modDate;
         const bool encrypted = (localFlags & FlagEncrypted) != 0;
-        if ((localFlags & FlagDescriptor) != 0 && !encrypted) entry.flags &= ~FlagDescriptor;
-        entry.writeDescriptor = (entry.flags & FlagDescriptor) != 0;
-        // The name (and comment) go out in UTF-8, whatever form they came in.
+        if ((localFlags & FlagDataDescriptor) != 0 && !encrypted) entry.flags &= ~FlagDataDescriptor;
+        entry.writeDescriptor = (entry.flags & FlagDataDescriptor) != 0;
+        if (laidOut.empty()) continue;
+        // The name (and comment) go out in UTF-8, whatever form they came in,
+        // and without "." components.
+        entry.name = laidOut;
         MarkUtf8Texts(entry);
-        source.archiveLength += LocalHeaderLength + entry.name.size() + entry.localExtra.size() +
-                                entry.compressedSize + (entry.writeDescriptor ? DescriptorLength : 0) +
-                                CentralHeaderLength + entry.name.size() + entry.centralExtra.size() +
+        source.archiveLength += LocalHeaderSize + entry.name.size() + entry.localExtra.size() +
+                                entry.compressedSize + (entry.writeDescriptor ? DataDescriptorSize : 0) +
+                                CentralHeaderSize + entry.name.size() + entry.centralExtra.size() +
                                 entry.comment.size();
         source.entries.push_back(std::move(item));
     }
@@ -255,9 +263,6 @@ ZipSource ReadZip(InputFile& in) {
         std::string message = "cannot pack " + in.Name() + ": the stub could not extract " +
                               (problems.size() == 1 ? "this entry:" : "these entries:");
         for (const std::string& problem : problems) message += "\n  " + problem;
-        if (std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.rfind("./", 0) == 0; }))
-            message += "\n(Names that begin with \"./\" come from archiving \".\"; archive the files and folders "
-                       "by their names instead.)";
         throw InputError(message);
     }
     if (source.entries.empty())
@@ -274,7 +279,7 @@ ZipSource ReadZip(InputFile& in) {
             "\" would be \"" + Shown(first) + "\"); if the names are UTF-8, make the ZIP with a tool that flags "
             "them, such as 7z or Python's zipfile");
     }
-    source.archiveLength += EndRecordLength + source.comment.size();
+    source.archiveLength += EndRecordSize + source.comment.size();
     return source;
 }
 

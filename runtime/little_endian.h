@@ -1,0 +1,12 @@
+#pragma once
+// Little-endian fields, read byte by byte: never by casting a packed
+// structure onto the bytes. Free of platform calls, for the stub and mksfx.
+#include <cstdint>
+
+inline std::uint16_t ReadLe16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t ReadLe32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
