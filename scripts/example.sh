@@ -43,9 +43,9 @@ sfx_win=$(winpath "$(realpath "$OUT/demo-setup.exe")")
 cat >"$OUT/press-extract.txt" <<SCRIPT
 start "$sfx_win"
 window "Kovarin Browser"
-text 101 "C:\\DemoTools"
-text 901 "Demo Tools 1.0 - unpacked by a Kovarin self-extractor"
-click 1
+text FolderField "C:\\DemoTools"
+text DescriptionField "Demo Tools 1.0 - unpacked by a Kovarin self-extractor"
+click ExtractButton
 message "Kovarin Browser" information "All files have been successfully extracted."
 exit 0
 SCRIPT

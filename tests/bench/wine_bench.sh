@@ -112,7 +112,7 @@ mkdir -p "$WORK/cwd" "$WORK/warm"
 echo warm >"$WORK/warm/warm.txt"
 (cd "$WORK/warm" && zip -q -X "$WORK/warm.zip" warm.txt)
 python3 "$ROOT/tests/wine/make_sfx.py" "$STUB" "$WORK/warm.zip" "$WORK/warm.exe"
-printf 'start "%s" "%s"\nwindow "Kovarin Browser"\nclick 2\nexit 1\n' "$(winpath "$WORK/warm.exe")" \
+printf 'start "%s" "%s"\nwindow "Kovarin Browser"\nclick CancelButton\nexit 1\n' "$(winpath "$WORK/warm.exe")" \
   "$(winpath "$WORK/cwd")" >"$WORK/warm.txt"
 timed "$WORK/warm.out" "$BUILD/sfxdriver.exe" "$(winpath "$WORK/warm.txt")" ||
   { echo "wine_bench.sh: the SFX did not start" >&2; cat "$WORK/warm.out" >&2; exit 1; }
@@ -143,8 +143,8 @@ poll 10
 start "$(winpath "$WORK/sfx-$count.exe")" "$(winpath "$WORK/cwd")"
 window "Kovarin Browser"
 lap startup
-set-text 101 "$(winpath "$WORK/out")"
-click 1
+set-text FolderField "$(winpath "$WORK/out")"
+click ExtractButton
 message "Kovarin Browser" any "All files have been successfully extracted."
 lap extract
 exit 0

@@ -57,6 +57,15 @@ make_tree "$FIXTURES/launch" payload.txt
 # empty: an archive without entries (only the end record).
 python3 -c 'import sys; sys.stdout.buffer.write(b"PK\x05\x06" + bytes(18))' >"$FIXTURES/empty.zip"
 
+# encrypted-unicode: a Japanese and a Cyrillic name (UTF-8, bit 11), each with
+# its own password, so that each has a prompt of its own.
+mkdir -p "$FIXTURES/encrypted-unicode/資料" "$FIXTURES/encrypted-unicode/Юрий"
+echo "説明" >"$FIXTURES/encrypted-unicode/資料/説明書.txt"
+echo "отчёт" >"$FIXTURES/encrypted-unicode/Юрий/отчёт.txt"
+rm -f "$FIXTURES/encrypted-unicode.zip"
+(cd "$FIXTURES/encrypted-unicode" && LC_ALL=C.UTF-8 zip -q -X -D -UN=UTF8 -P first ../encrypted-unicode.zip "資料/説明書.txt" &&
+   LC_ALL=C.UTF-8 zip -q -X -D -UN=UTF8 -P second ../encrypted-unicode.zip "Юрий/отчёт.txt")
+
 # unicode: names from every kind of writer in one archive: UTF-8 with bit 11
 # (7-Zip, Python, our packer), code page 437 with Info-ZIP's Unicode Path
 # field (Info-ZIP on Windows), and code page 437 alone (DOS and Windows

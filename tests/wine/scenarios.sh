@@ -34,19 +34,19 @@ scenario_initial_state() {
 # $name
 start \"$(winpath "$SCENARIO_DIR/$name.exe")\" \"$(winpath "$SCENARIO_DIR/cwd")\"
 window \"$BROWSER\"
-text 101 \"$(winpath "$SCENARIO_DIR/cwd")\"
-focus 101
-all-selected 101
-text 901 \"\"
-visible 501 $box
-visible 3 $list
-visible 702 $list
-visible 1 1
-visible 775 1
+text FolderField \"$(winpath "$SCENARIO_DIR/cwd")\"
+focus FolderField
+all-selected FolderField
+text DescriptionField \"\"
+visible OverwriteCheckBox $box
+visible FileListButton $list
+visible FileListHint $list
+visible ExtractButton 1
+visible BrowseButton 1
 "
-    [ "$box" = 1 ] && script+="checked 501 $checked
+    [ "$box" = 1 ] && script+="checked OverwriteCheckBox $checked
 "
-    script+="click 2
+    script+="click CancelButton
 exit 1
 "
   done
@@ -63,9 +63,9 @@ scenario_description_and_default_folder() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-text 901 "Kovarin test package, version 1.0"
-text 101 "$(winpath "$target")\\"
-click 1
+text DescriptionField "Kovarin test package, version 1.0"
+text FolderField "$(winpath "$target")\\"
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -80,13 +80,13 @@ scenario_temp_folder_marker() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/temp.exe")"
 window "$BROWSER"
-text 101 "%TEMP%"
-click 2
+text FolderField "%TEMP%"
+click CancelButton
 exit 1
 start "$(winpath "$SCENARIO_DIR/literal.exe")"
 window "$BROWSER"
-text 101 "##x"
-click 2
+text FolderField "##x"
+click CancelButton
 exit 1
 EOF
 }
@@ -98,8 +98,8 @@ scenario_extract_fresh_folder() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$SCENARIO_DIR/new/deeper")"
-click 1
+set-text FolderField "$(winpath "$SCENARIO_DIR/new/deeper")"
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -113,8 +113,8 @@ scenario_empty_field_is_current_folder() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")" "$(winpath "$SCENARIO_DIR/cwd")"
 window "$BROWSER"
-set-text 101 ""
-click 1
+set-text FolderField ""
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -143,17 +143,17 @@ scenario_overwrite_switch() {
     if [ "$flags" = none ]; then sfx "$name.exe" "$FIXTURES/basic.zip"; else sfx "$name.exe" "$FIXTURES/basic.zip" --flags "$flags"; fi
     local toggles=""
     if [ "$clicks" = 1 ]; then
-      toggles="checked 501 $((1 - replaced))
-click 501
+      toggles="checked OverwriteCheckBox $((1 - replaced))
+click OverwriteCheckBox
 sleep 300
-checked 501 $replaced"
+checked OverwriteCheckBox $replaced"
     fi
     drive <<EOF
 start "$(winpath "$SCENARIO_DIR/$name.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$out")"
+set-text FolderField "$(winpath "$out")"
 $toggles
-click 1
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -172,14 +172,14 @@ scenario_overwrite_box_toggles() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-checked 501 0
-click 501
+checked OverwriteCheckBox 0
+click OverwriteCheckBox
 sleep 300
-checked 501 1
-click 501
+checked OverwriteCheckBox 1
+click OverwriteCheckBox
 sleep 300
-checked 501 0
-click 2
+checked OverwriteCheckBox 0
+click CancelButton
 exit 1
 EOF
 }
@@ -191,11 +191,11 @@ scenario_cancel_and_escape() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")" "$(winpath "$SCENARIO_DIR/cwd")"
 window "$BROWSER"
-click 2
+click CancelButton
 exit 1
 start "$(winpath "$SCENARIO_DIR/pkg.exe")" "$(winpath "$SCENARIO_DIR/cwd")"
 window "$BROWSER"
-key 101 escape
+key FolderField escape
 exit 1
 start "$(winpath "$SCENARIO_DIR/pkg.exe")" "$(winpath "$SCENARIO_DIR/cwd")"
 window "$BROWSER"
@@ -214,18 +214,18 @@ scenario_browse_opens_at_the_field() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-set-text 101 "C:\\windows\\system32"
-click 775
+set-text FolderField "C:\\windows\\system32"
+click BrowseButton
 browse-text "Choose the folder to extract to."
 browse-ok
 window "$BROWSER"
-text 101 "C:\\windows\\system32"
-set-text 101 "C:\\windows\\not\\made\\yet"
-click 775
+text FolderField "C:\\windows\\system32"
+set-text FolderField "C:\\windows\\not\\made\\yet"
+click BrowseButton
 browse-ok
 window "$BROWSER"
-text 101 "C:\\windows"
-click 2
+text FolderField "C:\\windows"
+click CancelButton
 exit 1
 EOF
 }
@@ -236,12 +236,12 @@ scenario_browse_cancelled() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-set-text 101 "C:\\typed by hand"
-click 775
+set-text FolderField "C:\\typed by hand"
+click BrowseButton
 browse-cancel
 window "$BROWSER"
-text 101 "C:\\typed by hand"
-click 2
+text FolderField "C:\\typed by hand"
+click CancelButton
 exit 1
 EOF
 }
@@ -257,16 +257,16 @@ scenario_file_list_some_rows() {
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
 # The file list extracts into the folder that the field shows.
-set-text 101 "$(winpath "$out")"
-click 3
+set-text FolderField "$(winpath "$out")"
+click FileListButton
 window "File List"
-rows 301 ${BASIC_ROWS[*]}
-selected 301 0 1 2 3 4 5
-select 301 0 0
-select 301 2 0
-select 301 5 0
-selected 301 1 3 4
-click 1
+rows MainList ${BASIC_ROWS[*]}
+selected MainList 0 1 2 3 4 5
+select MainList 0 0
+select MainList 2 0
+select MainList 5 0
+selected MainList 1 3 4
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -281,28 +281,28 @@ scenario_file_list_nothing_selected() {
   mkdir -p cwd
   sfx pkg.exe "$FIXTURES/basic.zip"
   local deselect=""
-  for i in 0 1 2 3 4 5; do deselect+="select 301 $i 0
+  for i in 0 1 2 3 4 5; do deselect+="select MainList $i 0
 "; done
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")" "$(winpath "$SCENARIO_DIR/cwd")"
 window "$BROWSER"
-click 3
+click FileListButton
 window "File List"
 $deselect
-selected 301
-click 1
+selected MainList
+click ExtractButton
 stays 2
 no-message
-click 2
+click CancelButton
 closes
 window "$BROWSER"
-click 3
+click FileListButton
 window "File List"
-selected 301 0 1 2 3 4 5
-click 2
+selected MainList 0 1 2 3 4 5
+click CancelButton
 closes
 window "$BROWSER"
-click 2
+click CancelButton
 exit 1
 EOF
   [ -z "$(ls -A cwd)" ] || fail "files were written: $(ls -A cwd)"
@@ -317,14 +317,14 @@ scenario_file_list_retry_after_failure() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-click 3
+click FileListButton
 window "File List"
-click 1
+click ExtractButton
 message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\Zeta.txt"
 message "$BROWSER" stop "$FAILURE%N%Zeta.txt: cannot create the file"
-selected 301 5
+selected MainList 5
 rmdir "$(winpath "$out")\\Zeta.txt"
-click 1
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -332,6 +332,32 @@ EOF
 }
 
 # ---------------------------------------------------------------- password ----
+
+# The prompt names its entry in any script: a Japanese name, then a Cyrillic
+# one (each with its own password), read back in UTF-16.
+scenario_password_prompt_unicode_names() {
+  local out=$SCENARIO_DIR/out
+  sfx pkg.exe "$FIXTURES/encrypted-unicode.zip"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+set-text FolderField "$(winpath "$out")"
+click ExtractButton
+window "Password"
+text PasswordEntryName "資料/説明書.txt"
+set-text PasswordField "first"
+click Ok
+closes
+window "Password"
+text PasswordEntryName "Юрий/отчёт.txt"
+set-text PasswordField "second"
+click Ok
+closes
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  same_tree "$out" "$FIXTURES/encrypted-unicode.zip"
+}
 
 # The prompt names its entry and, from the second try on, says that the last
 # password was wrong; Escape does not close it. Three wrong passwords end the
@@ -344,37 +370,37 @@ scenario_password_prompt() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$out")"
-click 1
+set-text FolderField "$(winpath "$out")"
+click ExtractButton
 window "Password"
-text 101 ""
-text 102 "secret1.txt"
-text 103 ""
-key 101 escape
+text PasswordField ""
+text PasswordEntryName "secret1.txt"
+text WrongPasswordNote ""
+key PasswordField escape
 stays 1
-set-text 101 "wrong"
-click 1
+set-text PasswordField "wrong"
+click Ok
 closes
 window "Password"
-text 101 ""
-text 102 "secret1.txt"
-text 103 "Wrong password, try again."
-click 1
+text PasswordField ""
+text PasswordEntryName "secret1.txt"
+text WrongPasswordNote "Wrong password, try again."
+click Ok
 closes
 window "Password"
-text 103 "Wrong password, try again."
-set-text 101 "Kovarin"
-click 1
+text WrongPasswordNote "Wrong password, try again."
+set-text PasswordField "Kovarin"
+click Ok
 closes
 message "$BROWSER" exclamation "Wrong password, not extracted: secret1.txt"
 window "$BROWSER"
 stays 1
-click 1
+click ExtractButton
 window "Password"
-text 102 "secret1.txt"
-text 103 ""
-set-text 101 "kovarin"
-click 1
+text PasswordEntryName "secret1.txt"
+text WrongPasswordNote ""
+set-text PasswordField "kovarin"
+click Ok
 closes
 message "$BROWSER" information "$SUCCESS"
 exit 0
@@ -391,26 +417,26 @@ scenario_password_three_wrong() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$out")"
-click 1
+set-text FolderField "$(winpath "$out")"
+click ExtractButton
 window "Password"
-set-text 101 "one"
-click 1
+set-text PasswordField "one"
+click Ok
 closes
 window "Password"
-set-text 101 "two"
-click 1
+set-text PasswordField "two"
+click Ok
 closes
 window "Password"
-set-text 101 "three"
-click 1
+set-text PasswordField "three"
+click Ok
 closes
 message "$BROWSER" exclamation "Wrong password, not extracted: secret1.txt"
 window "$BROWSER"
 stays 2
 gone "Password"
 no-message
-click 2
+click CancelButton
 exit 2
 EOF
   [ "$(cd "$out" && find . -type f)" = "./plain.txt" ] || fail "written: $(cd "$out" && find . -type f | tr '\n' ' ')"
@@ -427,7 +453,7 @@ scenario_launch_after_success() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-click 1
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -446,11 +472,11 @@ scenario_no_launch_after_failure() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-click 1
+click ExtractButton
 message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\payload.txt"
 message "$BROWSER" stop "$FAILURE%N%payload.txt: cannot create the file"
 stays 1
-click 2
+click CancelButton
 exit 2
 EOF
   sleep 2
@@ -465,7 +491,7 @@ scenario_launch_failure_is_reported() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-click 1
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 message "$BROWSER" stop "Cannot start program $(winpath "$out")\\missing.exe"
 exit 2
@@ -485,13 +511,13 @@ scenario_folder_texts_that_are_no_folder() {
     drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-set-text 101 "$text"
-click 1
+set-text FolderField "$text"
+click ExtractButton
 message "$BROWSER" exclamation "Error in directory $text"
 message "$BROWSER" stop "$FAILURE"
 window "$BROWSER"
 stays 1
-click 2
+click CancelButton
 exit 2
 EOF
   done
@@ -507,13 +533,13 @@ scenario_file_in_place_of_the_folder() {
     drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$target")"
-click 1
+set-text FolderField "$(winpath "$target")"
+click ExtractButton
 message "$BROWSER" exclamation "Error in directory $(winpath "$target")"
 message "$BROWSER" stop "$FAILURE"
 window "$BROWSER"
 no-message
-click 2
+click CancelButton
 exit 2
 EOF
   done
@@ -531,11 +557,11 @@ scenario_progress_large_entry() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-text 58 ""
-set-text 101 "$(winpath "$out")"
-click 1
-progress 58 100 5
-text 58 "100%"
+text ProgressPercent ""
+set-text FolderField "$(winpath "$out")"
+click ExtractButton
+progress ProgressPercent 100 5
+text ProgressPercent "100%"
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -552,18 +578,18 @@ EOF
 scenario_cancel_during_extraction() {
   sfx pkg.exe "$(big_archive)" --flags 0x0A --command "##0-run.bat|launched"
   local way out
-  for way in "click 2" "key 2 escape" "close"; do
+  for way in "click CancelButton" "key CancelButton escape" "close"; do
     out=$SCENARIO_DIR/out-${way// /-}
     drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$out")"
-click 1
-progress 58 5 1
-enabled 1 0
-enabled 3 0
-enabled 775 0
-enabled 2 1
+set-text FolderField "$(winpath "$out")"
+click ExtractButton
+progress ProgressPercent 5 1
+enabled ExtractButton 0
+enabled FileListButton 0
+enabled BrowseButton 0
+enabled CancelButton 1
 $way
 within 1000
 message "$BROWSER" exclamation "$CANCELLED"
@@ -599,14 +625,14 @@ scenario_empty_archive() {
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 message "$BROWSER" exclamation "Cannot read archive header"
 window "$BROWSER"
-click 2
+click CancelButton
 exit 3
 start "$(winpath "$SCENARIO_DIR/nolist.exe")"
 message "$BROWSER" exclamation "Cannot read archive header"
 message "$BROWSER" exclamation "Cannot read archive header"
 window "$BROWSER"
-visible 3 0
-click 2
+visible FileListButton 0
+click CancelButton
 exit 3
 EOF
 }
@@ -644,7 +670,7 @@ scenario_cancel_touches_nothing_and_streamed_extracts() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-click 2
+click CancelButton
 exit 1
 EOF
   [ "$(stat -c %a "$out/a.txt")" = 644 ] || fail "Cancel changed the attributes of a.txt"
@@ -652,7 +678,7 @@ EOF
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-click 1
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -681,8 +707,8 @@ PY
 patience 120
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$SCENARIO_DIR/out")"
-click 1
+set-text FolderField "$(winpath "$SCENARIO_DIR/out")"
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -692,8 +718,8 @@ EOF
 patience 120
 start "$(winpath "$SCENARIO_DIR/keep.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$SCENARIO_DIR/out")"
-click 1
+set-text FolderField "$(winpath "$SCENARIO_DIR/out")"
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -761,10 +787,10 @@ scenario_unicode_names() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-click 3
+click FileListButton
 window "File List"
-rows 301 $(printf '"%s" ' "${UNICODE_ROWS[@]}")
-click 1
+rows MainList $(printf '"%s" ' "${UNICODE_ROWS[@]}")
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -794,14 +820,14 @@ PY
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-click 1
+click ExtractButton
 message "$BROWSER" exclamation "Invalid filename CONIN\$"
 message "$BROWSER" exclamation "Invalid filename conout\$.txt"
 message "$BROWSER" exclamation "Invalid filename COM¹.log"
 message "$BROWSER" exclamation "Invalid filename q/."
 message "$BROWSER" stop "$FAILURE%N%CONIN\$: invalid name"
 stays 1
-click 2
+click CancelButton
 exit 2
 EOF
   local got
@@ -820,8 +846,8 @@ scenario_cyrillic_start_folder() {
   drive <<EOF
 start "$(winpath "$home/setup.exe")" "$(winpath "$home")"
 window "$BROWSER"
-text 101 "$(winpath "$home")"
-click 1
+text FolderField "$(winpath "$home")"
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -839,8 +865,8 @@ setenv TMP "$(winpath "$temp")"
 setenv TEMP "$(winpath "$temp")"
 start "$(winpath "$SCENARIO_DIR/temp.exe")"
 window "$BROWSER"
-text 101 "$(winpath "$temp")\\"
-click 1
+text FolderField "$(winpath "$temp")\\"
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -858,16 +884,16 @@ scenario_options_texts_in_utf8() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/utf8.exe")"
 window "$BROWSER"
-text 901 "Café – Über 日本 Юрий"
-text 101 "$(winpath "$target")"
-click 1
+text DescriptionField "Café – Über 日本 Юрий"
+text FolderField "$(winpath "$target")"
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 start "$(winpath "$SCENARIO_DIR/ansi.exe")"
 window "$BROWSER"
-text 901 "Café – Über"
-text 101 "C:\Programme\Café"
-click 2
+text DescriptionField "Café – Über"
+text FolderField "C:\Programme\Café"
+click CancelButton
 exit 1
 EOF
   wait_for_file "$target/marker.txt" || fail "the command in UTF-8 did not start"
@@ -882,8 +908,8 @@ scenario_long_target() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/deep.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$out")"
-click 1
+set-text FolderField "$(winpath "$out")"
+click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
@@ -911,34 +937,34 @@ scenario_screenshots() {
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
 capture "$(winpath "$SCENARIO_DIR/main.bmp")"
-click 3
+click FileListButton
 window "File List"
-select 301 1 0
+select MainList 1 0
 capture "$(winpath "$SCENARIO_DIR/filelist.bmp")"
-click 2
+click CancelButton
 closes
 window "$BROWSER"
-set-text 101 "$(winpath "$SCENARIO_DIR/out")"
-click 1
+set-text FolderField "$(winpath "$SCENARIO_DIR/out")"
+click ExtractButton
 window "Password"
 capture "$(winpath "$SCENARIO_DIR/password.bmp")"
-set-text 101 "wrong"
-click 1
+set-text PasswordField "wrong"
+click Ok
 closes
 window "Password"
 capture "$(winpath "$SCENARIO_DIR/password-wrong.bmp")"
-set-text 101 "kovarin"
-click 1
+set-text PasswordField "kovarin"
+click Ok
 closes
 message "$BROWSER" information "$SUCCESS"
 exit 0
 start "$(winpath "$SCENARIO_DIR/big.exe")"
 window "$BROWSER"
-set-text 101 "$(winpath "$SCENARIO_DIR/big")"
-click 1
-progress 58 40 1
+set-text FolderField "$(winpath "$SCENARIO_DIR/big")"
+click ExtractButton
+progress ProgressPercent 40 1
 capture "$(winpath "$SCENARIO_DIR/progress.bmp")"
-click 2
+click CancelButton
 message "$BROWSER" exclamation "$CANCELLED"
 exit 1
 EOF
@@ -968,17 +994,17 @@ scenario_screenshots_unicode() {
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
-click 3
+click FileListButton
 window "File List"
 capture "$(winpath "$SCENARIO_DIR/filelist-unicode.bmp")"
-click 2
+click CancelButton
 closes
 window "$BROWSER"
-click 1
+click ExtractButton
 capture-message "$(winpath "$SCENARIO_DIR/message-unicode.bmp")"
 message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\日本語.txt"
 message "$BROWSER" stop "$FAILURE%N%日本語.txt: cannot create the file"
-click 2
+click CancelButton
 exit 2
 EOF
   mkdir -p "$SFX_SCREENSHOTS_DIR"

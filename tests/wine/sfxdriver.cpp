@@ -74,6 +74,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/resource_ids.h"
+
 namespace {
 
 PROCESS_INFORMATION Sfx{};
@@ -245,6 +247,30 @@ std::wstring WideWindowText(HWND window) {
 std::string WindowText(HWND window) { return Utf8(WideWindowText(window).c_str()); }
 
 int Number(const std::string& word) { return static_cast<int>(std::strtol(word.c_str(), nullptr, 0)); }
+
+// A control named as ui/resource_ids.h names it, without its "Id" ("FolderField",
+// "ExtractButton"); IDOK and IDCANCEL of a message box or the password prompt
+// as "Ok" and "Cancel".
+int ControlId(const std::string& word) {
+    struct Named {
+        const char* name;
+        int id;
+    };
+    static const Named names[] = {
+        {"ExtractButton", ExtractButtonId}, {"CancelButton", CancelButtonId}, {"FileListButton", FileListButtonId},
+        {"FolderField", FolderFieldId}, {"BrowseButton", BrowseButtonId}, {"ExtractHint", ExtractHintId},
+        {"FileListHint", FileListHintId}, {"DescriptionField", DescriptionFieldId},
+        {"OverwriteCheckBox", OverwriteCheckBoxId}, {"MainList", MainListId}, {"SecondList", SecondListId},
+        {"ProgressField", ProgressFieldId}, {"ProgressFrame", ProgressFrameId}, {"ProgressBar", ProgressBarId},
+        {"ProgressPercent", ProgressPercentId}, {"PasswordField", PasswordFieldId},
+        {"PasswordEntryName", PasswordEntryNameId}, {"WrongPasswordNote", WrongPasswordNoteId}, {"Ok", IDOK},
+        {"Cancel", IDCANCEL},
+    };
+    for (const Named& n : names)
+        if (word == n.name) return n.id;
+    Fail("no control is named " + word);
+    return 0;
+}
 
 // -------------------------------------------------------- message box ----
 
@@ -498,21 +524,21 @@ void Run(const std::vector<std::string>& a) {
         CurrentDialog = WaitForWindow(a[1]);
     } else if (command == "text") {
         need(2);
-        const std::string shown = WindowText(ExistingControl(Number(a[1])));
+        const std::string shown = WindowText(ExistingControl(ControlId(a[1])));
         if (shown != a[2]) Fail("control " + a[1] + " shows " + Quote(shown) + ", expected " + Quote(a[2]));
     } else if (command == "set-text") {
         need(2);
         const std::wstring text = Wide(a[2]);
-        Send(ExistingControl(Number(a[1])), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        Send(ExistingControl(ControlId(a[1])), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     } else if (command == "focus") {
         need(1);
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
         GetGUIThreadInfo(Sfx.dwThreadId, &info);
-        if (info.hwndFocus != ExistingControl(Number(a[1]))) Fail("control " + a[1] + " has not the focus");
+        if (info.hwndFocus != ExistingControl(ControlId(a[1]))) Fail("control " + a[1] + " has not the focus");
     } else if (command == "all-selected") {
         need(1);
-        HWND field = ExistingControl(Number(a[1]));
+        HWND field = ExistingControl(ControlId(a[1]));
         const LRESULT range = Send(field, EM_GETSEL, 0, 0);
         const size_t length = WideWindowText(field).size();
         if (LOWORD(range) != 0 || HIWORD(range) != length)
@@ -520,23 +546,23 @@ void Run(const std::vector<std::string>& a) {
                  " of a text of " + std::to_string(length));
     } else if (command == "checked") {
         need(2);
-        const LRESULT state = Send(ExistingControl(Number(a[1])), BM_GETCHECK, 0, 0);
+        const LRESULT state = Send(ExistingControl(ControlId(a[1])), BM_GETCHECK, 0, 0);
         if (state != Number(a[2])) Fail("check state " + std::to_string(state) + ", expected " + a[2]);
     } else if (command == "visible") {
         need(2);
-        HWND control = Control(Number(a[1]));
+        HWND control = Control(ControlId(a[1]));
         const bool shown = control != nullptr && IsWindowVisible(control);
         if (shown != (Number(a[2]) != 0)) Fail(std::string("control ") + a[1] + (shown ? " is" : " is not") + " visible");
     } else if (command == "enabled") {
         need(2);
-        const bool enabled = IsWindowEnabled(ExistingControl(Number(a[1]))) != FALSE;
+        const bool enabled = IsWindowEnabled(ExistingControl(ControlId(a[1]))) != FALSE;
         if (enabled != (Number(a[2]) != 0)) Fail(std::string("control ") + a[1] + (enabled ? " is" : " is not") + " enabled");
     } else if (command == "within") {
         need(1);
         MessageWaitMs = static_cast<DWORD>(Number(a[1]));
     } else if (command == "click") {
         need(1);
-        const int id = Number(a[1]);
+        const int id = ControlId(a[1]);
         HWND button = ExistingControl(id);
         if (!IsWindowEnabled(button)) Fail("button " + a[1] + " is disabled");
         Now(ActionTime);
@@ -544,7 +570,7 @@ void Run(const std::vector<std::string>& a) {
     } else if (command == "key") {
         need(2);
         const WPARAM key = a[2] == "escape" ? VK_ESCAPE : VK_RETURN;
-        HWND control = ExistingControl(Number(a[1]));
+        HWND control = ExistingControl(ControlId(a[1]));
         PostMessageA(control, WM_KEYDOWN, key, 1);
         PostMessageA(control, WM_KEYUP, key, 0xC0000001);
     } else if (command == "close") {
@@ -552,10 +578,10 @@ void Run(const std::vector<std::string>& a) {
         PostMessageA(CurrentDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     } else if (command == "progress") {
         need(3);
-        WatchProgress(Number(a[1]), Number(a[2]), Number(a[3]));
+        WatchProgress(ControlId(a[1]), Number(a[2]), Number(a[3]));
     } else if (command == "rows") {
         need(1);
-        HWND list = ExistingControl(Number(a[1]));
+        HWND list = ExistingControl(ControlId(a[1]));
         std::vector<std::string> rows;
         const LRESULT count = Send(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
@@ -572,7 +598,7 @@ void Run(const std::vector<std::string>& a) {
         }
     } else if (command == "selected") {
         need(1);
-        HWND list = ExistingControl(Number(a[1]));
+        HWND list = ExistingControl(ControlId(a[1]));
         std::string shown, expected;
         const LRESULT count = Send(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
@@ -582,7 +608,7 @@ void Run(const std::vector<std::string>& a) {
         if (shown != expected) Fail("selected rows:" + shown + ", expected:" + expected);
     } else if (command == "select") {
         need(3);
-        Send(ExistingControl(Number(a[1])), LB_SETSEL, Number(a[3]), Number(a[2]));
+        Send(ExistingControl(ControlId(a[1])), LB_SETSEL, Number(a[3]), Number(a[2]));
     } else if (command == "message") {
         need(3);
         AnswerMessage(a[1], a[2], a[3]);
