@@ -57,14 +57,43 @@ make_tree "$FIXTURES/launch" payload.txt
 # empty: an archive without entries (only the end record).
 python3 -c 'import sys; sys.stdout.buffer.write(b"PK\x05\x06" + bytes(18))' >"$FIXTURES/empty.zip"
 
-# encrypted-unicode: a Japanese and a Cyrillic name (UTF-8, bit 11), each with
-# its own password, so that each has a prompt of its own.
-mkdir -p "$FIXTURES/encrypted-unicode/資料" "$FIXTURES/encrypted-unicode/Юрий"
-echo "説明" >"$FIXTURES/encrypted-unicode/資料/説明書.txt"
-echo "отчёт" >"$FIXTURES/encrypted-unicode/Юрий/отчёт.txt"
-rm -f "$FIXTURES/encrypted-unicode.zip"
-(cd "$FIXTURES/encrypted-unicode" && LC_ALL=C.UTF-8 zip -q -X -D -UN=UTF8 -P first ../encrypted-unicode.zip "資料/説明書.txt" &&
-   LC_ALL=C.UTF-8 zip -q -X -D -UN=UTF8 -P second ../encrypted-unicode.zip "Юрий/отчёт.txt")
+# encrypted-unicode: a Japanese and a Cyrillic name (UTF-8, bit 11, as 7-Zip
+# writes them), each stored with its own password, so that each has a prompt
+# of its own. Packed here with the traditional cipher: zip flags such names
+# only in a UTF-8 locale.
+python3 - "$FIXTURES/encrypted-unicode.zip" <<'PY'
+import os, struct, sys, zlib
+def crc_byte(crc, b):
+    return zlib.crc32(bytes([b]), crc ^ 0xFFFFFFFF) ^ 0xFFFFFFFF
+class Keys:
+    def __init__(self, password):
+        self.k = [0x12345678, 0x23456789, 0x34567890]
+        for c in password: self.update(c)
+    def update(self, c):
+        k = self.k
+        k[0] = crc_byte(k[0], c)
+        k[1] = ((k[1] + (k[0] & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
+        k[2] = crc_byte(k[2], k[1] >> 24)
+    def encrypt(self, c):
+        t = (self.k[2] & 0xFFFF) | 2
+        out = c ^ (((t * (t ^ 1)) >> 8) & 0xFF)
+        self.update(c)
+        return out
+entries = [("資料/説明書.txt", b"first"), ("Юрий/отчёт.txt", b"second")]
+local = central = b""
+for name, password in entries:
+    data = ("content of " + name + "\n").encode()
+    crc = zlib.crc32(data)
+    keys = Keys(password)
+    header = bytes(range(11)) + bytes([crc >> 24])
+    stored = bytes(keys.encrypt(c) for c in header + data)
+    encoded = name.encode()
+    fields = struct.pack("<HHHHHIIIHH", 20, 0x801, 0, 0x30A4, 0x5264, crc, len(stored), len(data), len(encoded), 0)
+    central += b"PK\x01\x02" + struct.pack("<H", 20) + fields + struct.pack("<HHHII", 0, 0, 0, 0x20, len(local)) + encoded
+    local += b"PK\x03\x04" + fields + encoded + stored
+end = b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, len(entries), len(entries), len(central), len(local), 0)
+open(sys.argv[1], "wb").write(local + central + end)
+PY
 
 # unicode: names from every kind of writer in one archive: UTF-8 with bit 11
 # (7-Zip, Python, our packer), code page 437 with Info-ZIP's Unicode Path

@@ -356,7 +356,8 @@ closes
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
-  same_tree "$out" "$FIXTURES/encrypted-unicode.zip"
+  [ "$(cat "$out/資料/説明書.txt")" = "content of 資料/説明書.txt" ] || fail "the Japanese entry was not written"
+  [ "$(cat "$out/Юрий/отчёт.txt")" = "content of Юрий/отчёт.txt" ] || fail "the Cyrillic entry was not written"
 }
 
 # The prompt names its entry and, from the second try on, says that the last
