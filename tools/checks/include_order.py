@@ -13,6 +13,8 @@ import pathlib
 import re
 import sys
 
+from source_lines import report, source_lines
+
 ORDER = ["platform", "runtime", "decode", "archive", "ui", "startup"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -22,22 +24,14 @@ def main() -> int:
     faults = []
     for rank, folder in enumerate(ORDER):
         allowed = set(ORDER[: rank + 1])
-        for path in sorted((root / folder).rglob("*")):
-            if path.suffix not in (".h", ".cpp", ".rc"):
-                continue
-            for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-                match = INCLUDE.match(line)
-                if not match or "/" not in match.group(1):
-                    continue  # a file of the same folder, or a system header
-                target = match.group(1).split("/")[0]
-                if target in ORDER and target not in allowed:
-                    faults.append(f"{path.relative_to(root)}:{number}: {folder}/ may not include {match.group(1)}")
-    for fault in faults:
-        print(fault)
-    if faults:
-        print(f"{len(faults)} include(s) against the order {' < '.join(ORDER)}")
-        return 1
-    return 0
+        for path, number, line in source_lines(root, folder, (".h", ".cpp", ".rc")):
+            match = INCLUDE.match(line)
+            if not match or "/" not in match.group(1):
+                continue  # a file of the same folder, or a system header
+            target = match.group(1).split("/")[0]
+            if target in ORDER and target not in allowed:
+                faults.append(f"{path}:{number}: {folder}/ may not include {match.group(1)}")
+    return report(faults, f"include(s) against the order {' < '.join(ORDER)}")
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@ import pathlib
 import re
 import sys
 
+from source_lines import report, source_lines
+
 FOLDERS = ["startup", "archive", "decode", "ui", "runtime"]
 # name: why the 8-bit form is right there.
 DELIBERATE = {
@@ -31,19 +33,11 @@ def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
     faults = []
     for folder in FOLDERS:
-        for path in sorted((root / folder).rglob("*.cpp")) + sorted((root / folder).rglob("*.h")):
-            for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-                code = line.split("//", 1)[0]
-                for match in CALL.finditer(code):
-                    name = match.group(1)
-                    if name not in DELIBERATE:
-                        faults.append(f"{path.relative_to(root)}:{number}: {name}: use the wide call")
-    for fault in faults:
-        print(fault)
-    if faults:
-        print(f"{len(faults)} 8-bit Windows call(s); the deliberate ones are listed in {__file__}")
-        return 1
-    return 0
+        for path, number, line in source_lines(root, folder):
+            for match in CALL.finditer(line.split("//", 1)[0]):
+                if match.group(1) not in DELIBERATE:
+                    faults.append(f"{path}:{number}: {match.group(1)}: use the wide call")
+    return report(faults, f"8-bit Windows call(s); the deliberate ones are listed in {__file__}")
 
 
 if __name__ == "__main__":
