@@ -3,7 +3,8 @@
 # writes them to docs/screenshots/: the main dialog (main.png), the file list
 # (filelist.png), the password prompt (password.png) and the same after a
 # wrong password (password-wrong.png), the main dialog while it extracts
-# (progress.png), and filelist-unicode.png and message-unicode.png with names
+# (progress.png), and filelist-unicode.png, message-unicode.png and
+# password-unicode.png with names
 # in several scripts. Needs the win32 build (scripts/build.sh).
 set -eu
 cd "$(dirname "$0")/.."

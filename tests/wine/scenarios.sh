@@ -1008,8 +1008,27 @@ message "$BROWSER" stop "$FAILURE%N%日本語.txt: cannot create the file"
 click CancelButton
 exit 2
 EOF
+  sfx secret.exe "$FIXTURES/encrypted-unicode.zip"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/secret.exe")"
+window "$BROWSER"
+set-text FolderField "$(winpath "$SCENARIO_DIR/secret")"
+click ExtractButton
+window "Password"
+text PasswordEntryName "資料/説明書.txt"
+capture "$(winpath "$SCENARIO_DIR/password-unicode.bmp")"
+set-text PasswordField "first"
+click Ok
+closes
+window "Password"
+set-text PasswordField "second"
+click Ok
+closes
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
   mkdir -p "$SFX_SCREENSHOTS_DIR"
-  for shot in filelist-unicode message-unicode; do
+  for shot in filelist-unicode message-unicode password-unicode; do
     convert "$SCENARIO_DIR/$shot.bmp" "$SFX_SCREENSHOTS_DIR/$shot.png"
   done
 }
