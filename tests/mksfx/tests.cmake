@@ -1,5 +1,6 @@
 # The packaging tool's tests: they run the built mksfx on inputs made at test
-# time by real archivers (zip, 7z, bsdtar, jar, python3) and check its output
+# time by real archivers (zip, 7z, bsdtar, jar, python3; osslsigncode and
+# openssl sign one when they are installed) and check its output
 # with unzip, 7z, a walk made the way the stub reads, and sfx-extract when
 # the build has it.
 find_package(ZLIB REQUIRED)

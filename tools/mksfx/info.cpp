@@ -8,6 +8,7 @@
 #include "options_block.h"
 #include "stub_lookup.h"
 #include "zip_format.h"
+#include "zip_span.h"
 
 namespace mksfx {
 
@@ -64,14 +65,18 @@ void ShowInfo(const std::string& path, std::ostream& out) {
                          "whose stub's headers describe " + std::to_string(imageEnd) + " bytes");
     const std::uint64_t behind = std::min<std::uint64_t>(in.Size() - imageEnd, OptionsBlockSize + 3 * 255);
     const StubView view = ReadStubView(imageEnd, in.ReadAt(imageEnd, static_cast<std::size_t>(behind)));
+    const ZipSpan span = FindZipSpan(in);
     out << "Stub: an image of " << imageEnd << " bytes\n";
+    if (span.certificateTableSize != 0)
+        out << "Signature: a certificate table of " << span.certificateTableSize << " bytes at offset "
+            << span.certificateTable << ", which ends the archive\n";
     ShowOptions(view, out);
 
     out << "Entries, as the stub walks them from offset " << view.archiveBase << ":\n"
         << "  Method        Size      Packed  Modified             Name\n";
     std::uint64_t position = view.archiveBase, entries = 0, total = 0;
     std::string trouble;
-    while (position + LocalHeaderSize <= in.Size()) {
+    while (position + LocalHeaderSize <= span.end) {
         LocalEntryHeader header;
         ParseLocalEntryHeader(in.ReadAt(position, LocalHeaderSize).data(), header);
         if (header.signature == DataDescriptorSignature) {
@@ -87,7 +92,7 @@ void ShowInfo(const std::string& path, std::ostream& out) {
         const std::uint16_t flags = header.flags;
         const std::uint32_t packed = header.compressedSize, size = header.uncompressedSize;
         const std::size_t nameLength = header.nameLength, extraLength = header.extraLength;
-        const std::uint64_t left = in.Size() - position - LocalHeaderSize;
+        const std::uint64_t left = span.end - position - LocalHeaderSize;
         const std::vector<std::uint8_t> nameBytes =
             in.ReadAt(position + LocalHeaderSize, std::min<std::uint64_t>(nameLength, left));
         const std::vector<std::uint8_t> extra = in.ReadAt(

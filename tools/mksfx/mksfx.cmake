@@ -18,7 +18,8 @@ add_library(mksfxcore STATIC
   ${MKSFX_DIR}/text.cpp
   ${MKSFX_DIR}/warnings.cpp
   ${MKSFX_DIR}/zip_format.cpp
-  ${MKSFX_DIR}/zip_input.cpp)
+  ${MKSFX_DIR}/zip_input.cpp
+  ${MKSFX_DIR}/zip_span.cpp)
 add_executable(mksfx ${MKSFX_DIR}/main.cpp ${MKSFX_DIR}/stub_lookup.cpp)
 target_link_libraries(mksfx PRIVATE mksfxcore)
 # The sources include the shared headers of the stub's tree as

@@ -8,6 +8,7 @@
 #include "entry_rules.h"
 #include "errors.h"
 #include "text.h"
+#include "zip_span.h"
 
 namespace mksfx {
 
@@ -20,32 +21,46 @@ struct EndRecord {
     std::uint16_t disk = 0, centralDisk = 0, entriesHere = 0, entries = 0;
     std::uint32_t centralLength = 0, centralOffset = 0;
     std::string comment;
+    std::uint64_t bytesBehind = 0;  // between the comment's end and the ZIP's end
 };
 
-EndRecord FindEndRecord(InputFile& in) {
-    const std::uint64_t tail = std::min<std::uint64_t>(in.Size(), EndRecordSize + 0xFFFF);
-    const std::vector<std::uint8_t> bytes = in.ReadAt(in.Size() - tail, static_cast<std::size_t>(tail));
-    // From the back: the record whose comment reaches exactly to the end of
-    // the file, else the last one whose comment fits.
-    std::int64_t found = -1;
+// The stub looks for the end record in the last 22 + 65535 bytes, and 7
+// more: the padding a signing tool puts in front of its certificate table.
+constexpr std::uint64_t EndSearchSize = EndRecordSize + 0xFFFF + 7;
+constexpr std::uint64_t MostPadding = 7;
+
+// As the stub finds it: from the back of the ZIP, not in front of its
+// start, the last record whose comment ends at most 7 bytes short of the
+// ZIP's end. Failing that, the last one whose comment fits, as unzip finds
+// it behind appended bytes.
+EndRecord FindEndRecord(InputFile& in, const ZipSpan& span) {
+    const std::uint64_t length = span.end > span.start ? span.end - span.start : 0;
+    const std::uint64_t tail = std::min<std::uint64_t>(length, EndSearchSize);
+    const std::vector<std::uint8_t> bytes = in.ReadAt(span.end - tail, static_cast<std::size_t>(tail));
+    std::int64_t found = -1, fits = -1;
     for (std::int64_t at = static_cast<std::int64_t>(tail) - EndRecordSize; at >= 0; --at) {
         if (ReadLe32(&bytes[at]) != EndRecordSignature) continue;
         const std::uint64_t reach = at + EndRecordSize + ReadLe16(&bytes[at + 20]);
-        if (reach == tail) { found = at; break; }
-        if (reach < tail && found < 0) found = at;
+        if (reach > tail) continue;
+        if (tail - reach <= MostPadding) {
+            found = at;
+            break;
+        }
+        if (fits < 0) fits = at;
     }
+    if (found < 0) found = fits;
     if (found < 0) throw InputError(in.Name() + " is not a ZIP archive (no end of central directory record)");
     const std::uint8_t* p = &bytes[found];
     EndRecord end;
-    end.position = in.Size() - tail + found;
+    end.position = span.end - tail + found;
     end.disk = ReadLe16(p + 4);
     end.centralDisk = ReadLe16(p + 6);
     end.entriesHere = ReadLe16(p + 8);
     end.entries = ReadLe16(p + 10);
     end.centralLength = ReadLe32(p + 12);
     end.centralOffset = ReadLe32(p + 16);
-    const std::size_t commentLength = std::min<std::size_t>(ReadLe16(p + 20), tail - found - EndRecordSize);
-    end.comment.assign(reinterpret_cast<const char*>(p + EndRecordSize), commentLength);
+    end.comment.assign(reinterpret_cast<const char*>(p + EndRecordSize), ReadLe16(p + 20));
+    end.bytesBehind = tail - found - EndRecordSize - end.comment.size();
     return end;
 }
 
@@ -122,7 +137,8 @@ std::vector<std::size_t> CentralRecords(const InputFile& in, const std::vector<s
 }  // namespace
 
 ZipSource ReadZip(InputFile& in) {
-    const EndRecord end = FindEndRecord(in);
+    const ZipSpan span = FindZipSpan(in);
+    const EndRecord end = FindEndRecord(in, span);
     if (end.position >= Zip64LocatorSize &&
         ReadLe32(in.ReadAt(end.position - Zip64LocatorSize, 4).data()) == Zip64LocatorSignature)
         throw InputError(in.Name() + " uses Zip64 end records, which the stub cannot read");
@@ -137,12 +153,18 @@ ZipSource ReadZip(InputFile& in) {
         throw InputError(in.Name() + " is one part of a split archive; join the parts into one ZIP first");
     if (static_cast<std::uint64_t>(end.centralOffset) + end.centralLength > end.position)
         throw InputError(in.Name() + " is damaged: its central directory lies past its end record");
+    if (end.centralLength > end.position - span.start)
+        throw InputError(in.Name() + " is damaged: its central directory would begin in front of its archive, "
+                         "inside the program's image");
     // Bytes in front of the archive (an SFX stub, say) shift every offset.
     const std::uint64_t shift = end.position - end.centralLength - end.centralOffset;
     const std::uint64_t centralStart = end.centralOffset + shift;
 
     ZipSource source;
     source.comment = end.comment;
+    if (end.bytesBehind > MostPadding)
+        source.warnings.push_back(in.Name() + " holds " + std::to_string(end.bytesBehind) +
+                                  " bytes behind its end record, which are left out");
     std::vector<std::string> problems;
     std::vector<std::string> names;  // as laid out, one per record that names anything
     std::vector<std::string> utf8Lookalikes;
@@ -188,7 +210,7 @@ ZipSource ReadZip(InputFile& in) {
         }
 
         const std::uint64_t localStart = localOffset + shift;
-        const std::vector<std::uint8_t> localBytes = localStart + LocalHeaderSize <= centralStart
+        const std::vector<std::uint8_t> localBytes = localStart >= span.start && localStart + LocalHeaderSize <= centralStart
                                                          ? in.ReadAt(localStart, LocalHeaderSize)
                                                          : std::vector<std::uint8_t>(LocalHeaderSize, 0);
         LocalEntryHeader local;

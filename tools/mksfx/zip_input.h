@@ -26,7 +26,8 @@ struct ZipSource {
 };
 
 // Reads and checks the central directory and the local headers; throws an
-// InputError that names every entry the stub could not extract, and why.
+// InputError that names every entry the stub could not extract, and why. A
+// self-extractor's archive is the one the stub finds in it (zip_span.h).
 ZipSource ReadZip(InputFile& in);
 
 // Copies each entry's data, checking it against its CRC-32 unless it is
