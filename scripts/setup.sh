@@ -10,6 +10,7 @@ PACKAGES=(
   wine wine32 xvfb xauth x11-apps imagemagick
   zip unzip 7zip p7zip-full libarchive-tools default-jdk-headless
   man-db groff-base
+  osslsigncode openssl
 )
 
 SUDO=""
