@@ -251,10 +251,9 @@ TEST_F(Extraction, WhatAlreadyStandsAtTheTargetIsKeptReplacedOrReported) {
         if (c.succeeds) {
             EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
         } else if (std::string(c.what) == "file in the place of its folder") {
-            // One message for the folder ends the pass, not one per file in it.
             EXPECT_EQ(Boxes(), (std::vector<std::string>{
                                    Box(Browser, Exclamation, "Error in directory " + Backslashed(out) + "\\sub"),
-                                   Failure}));
+                                   FailureAt("sub/x.txt", "cannot create the file")}));
         } else {
             EXPECT_EQ(Boxes(), (std::vector<std::string>{
                                    Box(Browser, Exclamation, "Cannot open file " + Backslashed(out) + "\\sub\\x.txt"),
@@ -361,14 +360,41 @@ TEST_F(Extraction, ThreeWrongPasswordsEndThePassAtThatEntryWithOneMessageNamingI
     EXPECT_FALSE(tree.count("3-plain.txt"));
 }
 
-TEST_F(Extraction, FolderThatCannotBeMadeEndsTheWalkWithItsMessage) {
-    RunCommand("mkdir -p " + Quote(Out()));
-    WriteWholeFile(Out() + "/blocker", std::string("a file where a folder is wanted"));
-    SfxSession sfx(scratch_, BuildZip({StoredEntry("blocker/inner/x.txt", "x"), StoredEntry("z.txt", "z")}));
-    EXPECT_FALSE(sfx.ExtractAll(Out()));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, Exclamation, "Error in directory " + Backslashed(Out()) + "\\blocker\\inner"),
-                                                 Failure}));
-    EXPECT_FALSE(Tree(Out()).count("z.txt")) << "the walk ends at that entry";
+// A file that stands where an entry's folder should be (one the archive wrote
+// just before, or the user's) fails that entry alone, named, as unzip and 7z
+// do; the entries after it are still written.
+TEST_F(Extraction, AFileInTheWayOfAnEntrysFolderFailsThatEntryAndThePassGoesOn) {
+    const struct {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        const char* userFile;  // made in the target first; nullptr: none
+        std::string folder;    // named in the message
+        std::string failed;    // the entry named in the summary
+    } cases[] = {
+        {"file a, then a/b.txt", {StoredEntry("a", "file a"), StoredEntry("a/b.txt", "b"), StoredEntry("c.txt", "c")},
+         nullptr, "a", "a/b.txt"},
+        {"file a, then the folder entry a/sub/",
+         {StoredEntry("a", "file a"), StoredEntry("a/sub/", ""), StoredEntry("c.txt", "c")}, nullptr, "a/sub", "a/sub/"},
+        {"the user's file blocker, then blocker/inner/x.txt",
+         {StoredEntry("blocker/inner/x.txt", "x"), StoredEntry("c.txt", "c")}, "blocker", "blocker/inner",
+         "blocker/inner/x.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        ScratchFolder scratch;
+        const std::string out = scratch / "out";
+        RunCommand("mkdir -p " + Quote(out));
+        if (c.userFile != nullptr) WriteWholeFile(out + "/" + c.userFile, std::string("the user's"));
+        SfxSession sfx(scratch, BuildZip(c.entries));
+        EXPECT_FALSE(sfx.ExtractAll(out));
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                               Box(Browser, Exclamation, "Error in directory " + Backslashed(out + "/" + c.folder)),
+                               FailureAt(c.failed, "cannot create the file")}));
+        EXPECT_EQ(ReadWholeFile(out + "/c.txt"), BytesOf("c")) << "the pass went on";
+        if (c.userFile != nullptr) EXPECT_EQ(ReadWholeFile(out + "/" + c.userFile), BytesOf("the user's"));
+        else EXPECT_EQ(ReadWholeFile(out + "/a"), BytesOf("file a"));
+    }
 }
 
 // A file where the target folder, or a folder above it, should be: the pass
