@@ -261,7 +261,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
         }
         if (outcome == EntryOutcome::EndWalk) break;
     }
-    if (step == WalkDamaged || step == WalkZip64) {
+    if (step == WalkDamaged || step == WalkLayout) {
         // The file changed since it was verified: nothing it says can be trusted.
         Walk.ArchiveVerified = false;
         VerifyArchive();

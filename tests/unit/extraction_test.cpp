@@ -146,14 +146,53 @@ TEST_F(Extraction, StreamedArchivesOfRealToolsExtractAsUnzipDoes) {
     }
 }
 
-TEST_F(Extraction, Zip64ArchivesAreRefusedAsUnreadableAndNothingIsWritten) {
+// Layouts that real tools write and unzip reads: a directory in another order
+// than the entries, bytes appended behind the archive, and the Zip64 marker in
+// the local headers of entries written before their sizes were known (their
+// directory holds the sizes).
+TEST_F(Extraction, ArchivesOfRealToolsInOtherLayoutsExtractAsUnzipDoes) {
+    const char* python = "python3 -c \"import zipfile,os\nz=zipfile.ZipFile('../s.zip','w',zipfile.ZIP_DEFLATED)\n";
     const struct {
         const char* tool;
         std::string command;
-        std::string detail;  // the entry named, if any
     } tools[] = {
-        {"zip -fz", "zip -q -r -fz ../s.zip .", ""},
-        {"zip from stdin", "printf 'piped' | zip -q ../s.zip - && zip -q -r ../s.zip .", "\nEntry: -"},
+        {"Python zipfile, directory in reverse order",
+         python + std::string("for n in ['a.txt','sub/x.txt','sub/y.txt']: z.write(n)\nz.filelist.reverse()\nz.close()\"")},
+        {"zip, then bytes appended", "zip -q -r ../s.zip . && head -c 5000 sub/x.txt >>../s.zip"},
+        {"7-Zip from a pipe", "7z a -tzip -bd -bb0 -si'sub/x.txt' ../s.zip <sub/x.txt >/dev/null"},
+        {"zip from a pipe, then more files", "zip -q ../s.zip - <sub/y.txt && zip -q -r ../s.zip ."},
+        {"Python zipfile, Zip64 sizes in the local headers",
+         python + std::string("for n in ['a.txt','sub/x.txt']:\n with z.open(n,'w',force_zip64=True) as f: "
+                              "f.write(open(n,'rb').read())\nz.close()\"")},
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        ScratchFolder scratch;
+        RunCommand("mkdir -p " + Quote(scratch / "src/sub"));
+        WriteWholeFile(scratch / "src/a.txt", std::string("alpha\n"));
+        WriteWholeFile(scratch / "src/sub/x.txt", std::string(7000, 'x'));
+        WriteWholeFile(scratch / "src/sub/y.txt", std::string("why\n"));
+        ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && touch -d '2025-01-01 12:00:00' a.txt sub sub/*"), 0);
+        ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && " + t.command), 0);
+        ASSERT_EQ(RunCommand("unzip -q " + Quote(scratch / "s.zip") + " -d " + Quote(scratch / "ref")), 0);
+
+        headless::Reset();
+        SfxSession sfx(scratch, ReadWholeFile(scratch / "s.zip"));
+        EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+        EXPECT_EQ(CompareTrees(scratch / "ref", scratch / "out"), "");
+    }
+}
+
+// Zip64 end records (and the sizes they stand for) are refused as a layout
+// this program does not read, not as damage; nothing is written.
+TEST_F(Extraction, Zip64RecordsAreRefusedAsALayoutAndNothingIsWritten) {
+    const struct {
+        const char* tool;
+        std::string command;
+    } tools[] = {
+        {"zip -fz", "zip -q -r -fz ../s.zip ."},
+        {"zip from a pipe", "zip -q ../s.zip - <sub/x.txt"},
     };
     for (const auto& t : tools) {
         SCOPED_TRACE(t.tool);
@@ -166,7 +205,7 @@ TEST_F(Extraction, Zip64ArchivesAreRefusedAsUnreadableAndNothingIsWritten) {
         EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes()[0], Box("Kovarin Self-Extracting       ", Stop,
-                                  "The archive is in the Zip64 format, which this program cannot read." + t.detail));
+                                  "The archive is not in a layout this program reads. Nothing has been extracted."));
         EXPECT_TRUE(Tree(scratch / "out").empty());
     }
 }
