@@ -16,7 +16,8 @@ namespace {
 constexpr unsigned EndSearchSize = EndRecordSize + 0xFFFF + 7;
 
 const char DamagedText[] = "The archive is damaged or incomplete. Nothing has been extracted.";
-const char Zip64Text[] = "The archive is in the Zip64 format, which this program cannot read.";
+// Zip64 sizes, a ZIP split into parts, entries that share bytes.
+const char LayoutText[] = "The archive is not in a layout this program reads. Nothing has been extracted.";
 
 bool ReadAt(std::uint32_t position, void* buffer, std::uint32_t count) {
     if (position > 0x7FFFFFFFu) return false;
@@ -43,33 +44,40 @@ WalkStep FindDirectory() {
     if (!ReadAt(end - searched, bytes, searched)) return WalkDamaged;
 
     // The last end record whose comment reaches to the end (allowing the
-    // padding in front of a certificate table).
-    for (std::uint32_t at = searched - EndRecordSize + 1; at-- > 0;) {
-        if (ReadLe32(bytes + at) != EndRecordSignature) continue;
-        const std::uint32_t behind = searched - at - EndRecordSize - ReadLe16(bytes + at + 20);
-        if (behind > 7) continue;
-        const std::uint8_t* record = bytes + at;
-        Walk.DirectoryEnd = end - searched + at;
-        const std::uint16_t count = ReadLe16(record + 10);
-        const std::uint32_t size = ReadLe32(record + 12);
-        const std::uint32_t offset = ReadLe32(record + 16);
-        if (count == 0xFFFF || size == 0xFFFFFFFFu || offset == 0xFFFFFFFFu ||
-            (at >= Zip64LocatorSize && ReadLe32(record - Zip64LocatorSize) == Zip64LocatorSignature))
-            return WalkZip64;
-        // One disk only, and the directory right in front of the end record.
-        if (ReadLe16(record + 4) != 0 || ReadLe16(record + 6) != 0 || ReadLe16(record + 8) != count ||
-            size > Walk.DirectoryEnd - SelfImage.ArchiveBase)
-            return WalkDamaged;
-        Walk.DirectoryCount = count;
-        Walk.DirectoryStart = Walk.DirectoryEnd - size;
-        // Offsets count from the ZIP's own start, or from the file's start when
-        // the packer adjusted them.
-        if (Walk.DirectoryStart - offset == SelfImage.ArchiveBase) Walk.OffsetBase = SelfImage.ArchiveBase;
-        else if (Walk.DirectoryStart == offset) Walk.OffsetBase = 0;
-        else return WalkDamaged;
-        return WalkEntry;
+    // padding in front of a certificate table); failing that, the last one
+    // whose comment ends in front of the end: bytes were appended behind the
+    // archive, which unzip and 7-Zip accept as well.
+    for (std::uint32_t slack = 7;; slack = searched) {
+        for (std::uint32_t at = searched - EndRecordSize + 1; at-- > 0;) {
+            if (ReadLe32(bytes + at) != EndRecordSignature) continue;
+            const std::uint32_t behind = searched - at - EndRecordSize;
+            const std::uint16_t commentLength = ReadLe16(bytes + at + 20);
+            if (commentLength > behind || behind - commentLength > slack) continue;
+            const std::uint8_t* record = bytes + at;
+            Walk.DirectoryEnd = end - searched + at;
+            const std::uint16_t count = ReadLe16(record + 10);
+            const std::uint32_t size = ReadLe32(record + 12);
+            const std::uint32_t offset = ReadLe32(record + 16);
+            // Zip64 records, or a ZIP split into parts.
+            if (count == 0xFFFF || size == 0xFFFFFFFFu || offset == 0xFFFFFFFFu ||
+                (at >= Zip64LocatorSize && ReadLe32(record - Zip64LocatorSize) == Zip64LocatorSignature) ||
+                ReadLe16(record + 4) != 0 || ReadLe16(record + 6) != 0 || ReadLe16(record + 8) != count)
+                return WalkLayout;
+            // The directory right in front of the end record.
+            if (size > Walk.DirectoryEnd - SelfImage.ArchiveBase) return WalkDamaged;
+            Walk.DirectoryCount = count;
+            Walk.DirectoryStart = Walk.DirectoryEnd - size;
+            // Offsets count from the ZIP's own start, or from the file's start
+            // when the packer adjusted them. (Counted from anywhere else, they
+            // would also let a ZIP stored in an entry of a cut archive pass for
+            // the archive.)
+            if (Walk.DirectoryStart - offset == SelfImage.ArchiveBase) Walk.OffsetBase = SelfImage.ArchiveBase;
+            else if (Walk.DirectoryStart == offset) Walk.OffsetBase = 0;
+            else return WalkDamaged;
+            return WalkEntry;
+        }
+        if (slack == searched) return WalkDamaged;
     }
-    return WalkDamaged;
 }
 
 bool IsNextRecord(const std::uint8_t* bytes, std::uint32_t at) {
@@ -77,30 +85,47 @@ bool IsNextRecord(const std::uint8_t* bytes, std::uint32_t at) {
     return at == Walk.DirectoryStart || signature == Walk.LocalHeaderSignature || signature == ZeroedLocalSignature;
 }
 
-// Length of the data descriptor behind an entry's data: 12 or 16 bytes (with
-// or without its signature), 20 or 24 with 64-bit sizes; 0 when the next
-// record follows at once. -1: anything else stands there.
-int DescriptorLength(std::uint32_t at, const LocalEntryHeader& central) {
+// Length of a data descriptor behind an entry's data that matches its central
+// record: 12 or 16 bytes (without or with its signature), 20 or 24 with
+// 64-bit sizes; 0 when none stands there (the next entry, the directory, or
+// bytes that no record claims follow).
+std::uint32_t DescriptorLength(std::uint32_t at, const LocalEntryHeader& central) {
     std::uint8_t bytes[28] = {};
     SeekArchive(static_cast<std::int32_t>(at), SeekFromStart);
     ReadSelfImage(bytes, sizeof bytes);
-    if (IsNextRecord(bytes, at)) return 0;
-    const unsigned skip = ReadLe32(bytes) == DataDescriptorSignature ? 4 : 0;
+    const std::uint32_t skip = ReadLe32(bytes) == DataDescriptorSignature ? 4 : 0;
     const std::uint8_t* p = bytes + skip;
-    if (ReadLe32(p) != central.crc32 || ReadLe32(p + 4) != central.compressedSize) return -1;
+    if (ReadLe32(p) != central.crc32 || ReadLe32(p + 4) != central.compressedSize) return 0;
     // An empty entry's sizes read the same in both forms: the record that
     // follows tells them apart.
-    int length = -1;
-    if (ReadLe32(p + 12) == central.uncompressedSize && ReadLe32(p + 8) == 0 && ReadLe32(p + 16) == 0) {
-        length = static_cast<int>(skip) + 20;
-        if (IsNextRecord(p + 20, at + static_cast<unsigned>(length))) return length;
+    const bool wide = ReadLe32(p + 12) == central.uncompressedSize && ReadLe32(p + 8) == 0 && ReadLe32(p + 16) == 0;
+    if (wide && IsNextRecord(p + 20, at + skip + 20)) return skip + 20;
+    if (ReadLe32(p + 8) == central.uncompressedSize) return skip + 12;
+    return wide ? skip + 20 : 0;
+}
+
+// True when no two entries share a byte: sorted by their starts, each ends
+// before the next begins. (Shell's sort with odd gaps that halve down to 1: a
+// few bytes of code, and quick enough for 65535 entries in any order.)
+bool SpansApart(EntrySpan* spans, unsigned count) {
+    EntrySpan* const last = spans + count;
+    for (unsigned gap = count; gap > 1;) {
+        gap = gap / 2 | 1;
+        for (EntrySpan* p = spans + gap; p < last; ++p) {
+            for (EntrySpan* q = p; q >= spans + gap && q[-static_cast<int>(gap)].start > q->start; q -= gap) {
+                const EntrySpan swapped = *q;
+                *q = q[-static_cast<int>(gap)];
+                q[-static_cast<int>(gap)] = swapped;
+            }
+        }
     }
-    if (ReadLe32(p + 8) == central.uncompressedSize) length = static_cast<int>(skip) + 12;
-    return length;
+    for (EntrySpan* p = spans + 1; p < last; ++p)
+        if (p[-1].end > p->start) return false;
+    return true;
 }
 
 void ReportBadArchive(WalkStep step) {
-    String text(step == WalkZip64 ? Zip64Text : DamagedText);
+    String text(step == WalkLayout ? LayoutText : DamagedText);
     // The entry where the walk went wrong; none when the end record is at fault.
     if (!Walk.WalkName.empty()) {
         text += "\nEntry: ";
@@ -131,11 +156,11 @@ void ResetWalk() {
     Walk.WalkName.clear();
     Walk.WalkIndex = 0xFFFF;
     Walk.WalkDataStart = Walk.WalkAttributes = 0;
-    Walk.NextLocal = Walk.NextCentral = 0;
+    Walk.NextCentral = 0;
+    Walk.EntrySpans = nullptr;
 }
 
 void StartWalk() {
-    Walk.NextLocal = SelfImage.ArchiveBase;
     Walk.NextCentral = Walk.DirectoryStart;
     Walk.WalkIndex = 0xFFFF;
     Walk.WalkName.clear();
@@ -145,7 +170,7 @@ void StartWalk() {
 
 WalkStep NextEntry() {
     const std::uint16_t index = static_cast<std::uint16_t>(Walk.WalkIndex + 1);
-    if (index == Walk.DirectoryCount) return Walk.NextLocal == Walk.DirectoryStart && Walk.NextCentral == Walk.DirectoryEnd ? WalkEnd : WalkDamaged;
+    if (index == Walk.DirectoryCount) return Walk.NextCentral == Walk.DirectoryEnd ? WalkEnd : WalkDamaged;
 
     // The central record and its name.
     std::uint8_t record[CentralHeaderSize];
@@ -161,11 +186,14 @@ WalkStep NextEntry() {
     if (Walk.NextCentral > Walk.DirectoryEnd) return WalkDamaged;
     if (central.compressedSize == 0xFFFFFFFFu || central.uncompressedSize == 0xFFFFFFFFu ||
         localOffset == 0xFFFFFFFFu)
-        return WalkZip64;
+        return WalkLayout;
 
-    // The local header: where the directory says, in step with the walk.
-    if (localOffset + Walk.OffsetBase != Walk.NextLocal || Walk.NextLocal > Walk.DirectoryStart - LocalHeaderSize) return WalkDamaged;
-    SeekArchive(static_cast<std::int32_t>(Walk.NextLocal), SeekFromStart);
+    // The local header: where the directory says, behind the archive's start
+    // and in front of the directory (so that no sum below overflows).
+    if (localOffset > Walk.DirectoryStart - Walk.OffsetBase) return WalkDamaged;
+    const std::uint32_t start = localOffset + Walk.OffsetBase;
+    if (start < SelfImage.ArchiveBase) return WalkDamaged;
+    SeekArchive(static_cast<std::int32_t>(start), SeekFromStart);
     if (!ReadLocalEntry()) return WalkDamaged;
     LocalEntryHeader& local = ExtractState.CurrentHeader;
     String localName;
@@ -174,10 +202,14 @@ WalkStep NextEntry() {
         ((local.flags ^ central.flags) & ComparedFlags) != 0)
         return WalkDamaged;
     const bool streamed = (local.flags & FlagDataDescriptor) != 0;
+    // A header written before its sizes were known may hold the Zip64
+    // marker in both (its extra field then holds them); the directory's
+    // sizes, used from here on, must fit the data's bounds.
+    const bool zip64 = local.compressedSize == 0xFFFFFFFFu && local.uncompressedSize == 0xFFFFFFFFu;
     if (!Agrees(local.crc32, central.crc32, streamed) ||
-        !Agrees(local.compressedSize, central.compressedSize, streamed) ||
-        !Agrees(local.uncompressedSize, central.uncompressedSize, streamed))
-        return local.compressedSize == 0xFFFFFFFFu ? WalkZip64 : WalkDamaged;
+        (!zip64 && (!Agrees(local.compressedSize, central.compressedSize, streamed) ||
+                    !Agrees(local.uncompressedSize, central.uncompressedSize, streamed))))
+        return WalkDamaged;
     if (Walk.EntrySizes.size() >= 4u * Walk.DirectoryCount) {
         for (int i = 0; i < 4; ++i) Walk.EntrySizes[4u * index + i] = static_cast<char>(central.uncompressedSize >> (8 * i));
     }
@@ -188,13 +220,13 @@ WalkStep NextEntry() {
 
     // The data, and any descriptor behind it, must end in front of the
     // directory (which lies below 2 GiB, so no sum here overflows).
-    const std::uint32_t extraStart = Walk.NextLocal + LocalHeaderSize + local.nameLength;
+    const std::uint32_t extraStart = start + LocalHeaderSize + local.nameLength;
     const std::uint32_t dataStart = extraStart + local.extraLength;
     if (dataStart > Walk.DirectoryStart || central.compressedSize > Walk.DirectoryStart - dataStart) return WalkDamaged;
     const std::uint32_t dataEnd = dataStart + central.compressedSize;
-    const int descriptor = DescriptorLength(dataEnd, central);
-    if (descriptor < 0 || static_cast<std::uint32_t>(descriptor) > Walk.DirectoryStart - dataEnd) return WalkDamaged;
-    Walk.NextLocal = dataEnd + static_cast<std::uint32_t>(descriptor);
+    const std::uint32_t descriptor = DescriptorLength(dataEnd, central);
+    if (descriptor > Walk.DirectoryStart - dataEnd) return WalkDamaged;
+    if (Walk.EntrySpans != nullptr) Walk.EntrySpans[index] = {start, dataEnd + descriptor};
     Walk.WalkDataStart = dataStart;
     Walk.WalkAttributes = ReadLe32(record + 38);
     SeekArchive(static_cast<std::int32_t>(extraStart), SeekFromStart);
@@ -212,9 +244,17 @@ bool VerifyArchive() {
     WalkStep step = FindDirectory();
     if (step == WalkEntry) {
         Walk.EntrySizes.assign(4u * Walk.DirectoryCount, '\0');
+        HeapBlock spans(8u * Walk.DirectoryCount + 8);
+        Walk.EntrySpans = reinterpret_cast<EntrySpan*>(spans.bytes());
         StartWalk();
         do step = NextEntry();
         while (step == WalkEntry);
+        if (step == WalkEnd && !SpansApart(Walk.EntrySpans, Walk.DirectoryCount)) {
+            // Which entries share bytes is not told: any two of them may.
+            Walk.WalkName.clear();
+            step = WalkLayout;
+        }
+        Walk.EntrySpans = nullptr;
     }
     if (step != WalkEnd) {
         ReportBadArchive(step);

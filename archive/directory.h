@@ -1,12 +1,18 @@
 #pragma once
 // The archive as its central directory describes it. Every walk goes through
-// the local entries and the central records in step: each local header must
-// stand where its central record says, with the same name, method and flags,
-// and the entries must end exactly where the directory begins. Sizes and
-// CRC-32 of entries written in streamed form come from the central record.
+// the central records in their order and reads each entry's local header
+// where its record says: it must stand inside the archive with the same name,
+// method and flags, and its data must end in front of the directory. The
+// entries may stand in any order and with bytes between them that no record
+// claims, but no two may share a byte. Sizes and CRC-32 of entries written in
+// streamed form come from the central record.
 #include <cstdint>
 
 #include "runtime/string.h"
+
+struct EntrySpan {
+    std::uint32_t start, end;
+};
 
 struct WalkRecord {
     // Set by a successful VerifyArchive: the passes walk only a verified archive.
@@ -21,6 +27,10 @@ struct WalkRecord {
     // The entries' uncompressed sizes, four bytes each, for the progress
     // shown during extraction.
     String EntrySizes;
+    // While the archive is verified (null otherwise): the file bytes each
+    // entry takes, from its local header to the end of its data or
+    // descriptor, by directory index, so that entries sharing bytes are found.
+    EntrySpan* EntrySpans;
 
     // Of the entry the last NextEntry read: its name as stored (all its
     // bytes, zero bytes included), its index in the directory, the file
@@ -31,7 +41,6 @@ struct WalkRecord {
     std::uint32_t WalkDataStart;
     std::uint32_t WalkAttributes;
 
-    std::uint32_t NextLocal;    // where the next local header must stand
     std::uint32_t NextCentral;  // the next central record
     // The local-header signature the walk compares with; set at the start of
     // every walk so that the image holds no complete copy of the signature
@@ -47,7 +56,9 @@ void ResetWalk();
 // last verification read it; 0 for a place the directory does not have.
 std::uint32_t EntrySize(int index);
 
-enum WalkStep { WalkEntry, WalkEnd, WalkDamaged, WalkZip64 };
+// WalkLayout: the archive is whole as far as can be told, but laid out in a
+// way the stub does not read (Zip64 sizes, several parts, shared bytes).
+enum WalkStep { WalkEntry, WalkEnd, WalkDamaged, WalkLayout };
 
 // Starts a walk at the first entry. VerifyArchive must have found the
 // directory.
@@ -55,7 +66,7 @@ void StartWalk();
 // Reads the next entry: its central record and its local header, checked
 // against each other. WalkEntry: ExtractState.CurrentHeader and the walk's
 // values describe it, and the SelfImage stands at its extra field. WalkEnd:
-// every entry has been read and the last one ended where the directory begins.
+// every entry has been read and the records fill the directory exactly.
 WalkStep NextEntry();
 
 // Finds the end record and walks the whole archive once. False: the archive

@@ -104,16 +104,32 @@ bool FindEntryPassword(const String& name) {
 
 enum class EntryOutcome { Next, EndWalk };
 
+// The folder `folder` of the entry `name` could not be made. Without the
+// target folder every entry would fail alike: one message naming it ends the
+// pass. Otherwise something inside the target (a file of this archive or one
+// that was there) stands in the way of this entry alone. (The ExtractFolder
+// has lost its trailing backslash to FolderText by now.)
+EntryOutcome FolderRefused(const String& name, const String& folder) {
+    const char* text = RefusalText("Error in directory ");
+    const char* shown = ToBackslashes(ExtractPass.ExtractFolder);
+    const bool noTarget = !FolderExists(shown);
+    if (!noTarget) {
+        shown = folder.c_str();
+        NoteFailure(name, "cannot create the file");
+    }
+    ShowMessage(text, shown, MB_ICONEXCLAMATION);
+    return noTarget ? EntryOutcome::EndWalk : EntryOutcome::Next;
+}
+
 // Writes a folder entry: the folder with its missing parents, and no file.
-EntryOutcome ExtractFolderEntry(HWND list, String& target) {
+EntryOutcome ExtractFolderEntry(HWND list, const String& name, String& target) {
     ToBackslashes(&target[0]);
     // A folder that was there before keeps its own attributes.
     if (!PathExists(target)) {
         CreateFolderChain(target);
         if (!PathExists(target)) {
             target.pop_back();
-            ShowMessage(RefusalText("Error in directory "), target.c_str(), MB_ICONEXCLAMATION);
-            return EntryOutcome::EndWalk;
+            return FolderRefused(name, target);
         }
         MarkWritten(Walk.WalkIndex);
     }
@@ -127,14 +143,12 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     String target = FolderText(ExtractPass.ExtractFolder);
     target += '\\';
     target += name;
-    if (name.back() == '/' || name.back() == '\\') return ExtractFolderEntry(list, target);
+    if (name.back() == '/' || name.back() == '\\') return ExtractFolderEntry(list, name, target);
 
     switch (CreateOutputFile(target, ExtractPass.OverwriteExisting)) {
         case OutputFileOutcome::Created: break;
         case OutputFileOutcome::Kept: DeselectCurrent(list); return EntryOutcome::Next;
-        case OutputFileOutcome::NoFolder:
-            ShowMessage(RefusalText("Error in directory "), ParentPath(target).c_str(), MB_ICONEXCLAMATION);
-            return EntryOutcome::EndWalk;
+        case OutputFileOutcome::NoFolder: return FolderRefused(name, ParentPath(target));
         case OutputFileOutcome::Refused:
             ShowMessage(RefusalText("Cannot open file "), target.c_str(), MB_ICONEXCLAMATION);
             NoteFailure(name, "cannot create the file");
@@ -247,7 +261,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
         }
         if (outcome == EntryOutcome::EndWalk) break;
     }
-    if (step == WalkDamaged || step == WalkZip64) {
+    if (step == WalkDamaged || step == WalkLayout) {
         // The file changed since it was verified: nothing it says can be trusted.
         Walk.ArchiveVerified = false;
         VerifyArchive();

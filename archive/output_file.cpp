@@ -28,8 +28,7 @@ OutputFileOutcome CreateOutputFile(String& target, bool overwrite) {
     if (PathExists(target)) return overwrite ? OutputFileOutcome::Refused : OutputFileOutcome::Kept;
     String parent = ParentPath(target);
     CreateFolderChain(parent);
-    // A file where the folder should be is no folder: one message ends the
-    // pass, rather than one failure for every entry in it.
+    // A file where the folder should be is no folder.
     if (!FolderExists(parent.c_str())) return OutputFileOutcome::NoFolder;
     return TryCreate(target, overwrite) ? OutputFileOutcome::Created : OutputFileOutcome::Refused;
 }

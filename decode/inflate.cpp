@@ -342,9 +342,8 @@ void DecodeStoredBlock() {
     Reader r = LoadReader();
     DropBits(r, r.bits & 7);
     unsigned length = ReadBits(r, 16);
-    // NLEN is read and not acted on: the block is LEN bytes either way, and a
-    // damaged entry fails its CRC check.
-    ReadBits(r, 16);
+    // NLEN guards LEN: a block whose two disagree is damaged.
+    if ((length ^ ReadBits(r, 16)) != 0xFFFF) DecodingStopped = StopStoredLengthMismatch;
     while (length > 0 && !DecodingStopped) {
         if (r.bits >= 8) {
             // Whole bytes the bit buffer already holds come first; a stored
@@ -488,7 +487,7 @@ int DecodeBlock() {
         case 0: DecodeStoredBlock(); break;
         case 1: DecodeFixedBlock(); break;
         case 2: DecodeDynamicBlock(); break;
-        default: break;  // type 3 has no body
+        default: DecodingStopped = StopInvalidBlockType; break;
     }
     return last;
 }

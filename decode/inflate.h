@@ -30,6 +30,8 @@ enum DecodeFault : std::uint8_t {
     StopRepeatPastLengths,    // a repeat beyond the HLIT + HDIST lengths
     StopBadLiteralCode,       // the literal/length code is incomplete, oversubscribed or empty
     StopBadDistanceCode,      // the distance code is oversubscribed
+    StopInvalidBlockType,     // block type 3, which RFC 1951 reserves
+    StopStoredLengthMismatch, // a stored block whose NLEN is not the complement of its LEN
 };
 // Set afresh when an entry's decoding begins.
 extern DecodeFault DecodingStopped;

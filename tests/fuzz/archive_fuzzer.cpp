@@ -64,10 +64,17 @@ std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | (static_cast<std::u
 std::multimap<std::string, std::pair<std::uint32_t, std::uint32_t>> DeclaredFiles(const std::uint8_t* data,
                                                                                   std::size_t size) {
     std::multimap<std::string, std::pair<std::uint32_t, std::uint32_t>> files;
+    // The end record as the stub finds it: the last whose comment reaches to
+    // the end (give or take 7 bytes), else the last whose comment fits.
     if (size < 22) return files;
-    std::size_t end = size - 22;
-    while (end > 0 && Le32(data + end) != 0x06054B50u) --end;
-    if (Le32(data + end) != 0x06054B50u) return files;
+    std::size_t end = SIZE_MAX;
+    for (std::size_t slack : {std::size_t{7}, size}) {
+        for (std::size_t at = size - 22 + 1; at-- > 0 && end == SIZE_MAX;) {
+            const std::size_t behind = size - at - 22, comment = Le16(data + at + 20);
+            if (Le32(data + at) == 0x06054B50u && comment <= behind && behind - comment <= slack) end = at;
+        }
+    }
+    if (end == SIZE_MAX) return files;
     const std::uint32_t directorySize = Le32(data + end + 12);
     if (directorySize > end) return files;
     for (std::size_t at = end - directorySize; at + 46 <= end && Le32(data + at) == 0x02014B50u;) {

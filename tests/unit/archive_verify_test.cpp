@@ -3,6 +3,7 @@
 // nothing reaches the disk; well-formed variants extract exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 const char StartupCaption[] = "Kovarin Self-Extracting       ";
 const std::string Damaged = "The archive is damaged or incomplete. Nothing has been extracted.";
+const std::string Layout = "The archive is not in a layout this program reads. Nothing has been extracted.";
 const std::string Success = Box("Kovarin Browser", 0x40, "All files have been successfully extracted.");
 
 void Patch32(Bytes& bytes, std::size_t at, std::uint32_t value) {
@@ -41,6 +43,56 @@ std::size_t CentralRecord(const Bytes& zip, int index) {
     return at;
 }
 
+// An archive taken apart: the bytes in front of the directory, the central
+// records one by one, and what follows the end record.
+struct ZipParts {
+    Bytes front;
+    std::vector<Bytes> records;
+    Bytes behind;
+};
+ZipParts Split(const Bytes& zip) {
+    ZipParts parts;
+    const std::size_t end = EndRecord(zip);
+    std::size_t at = end - ReadLe32(&zip[end + 12]);
+    parts.front.assign(zip.begin(), zip.begin() + static_cast<std::ptrdiff_t>(at));
+    for (int i = 0; i < ReadLe16(&zip[end + 10]); ++i) {
+        const std::size_t next = at + 46 + ReadLe16(&zip[at + 28]) + ReadLe16(&zip[at + 30]) + ReadLe16(&zip[at + 32]);
+        parts.records.emplace_back(zip.begin() + static_cast<std::ptrdiff_t>(at), zip.begin() + static_cast<std::ptrdiff_t>(next));
+        at = next;
+    }
+    parts.behind.assign(zip.begin() + static_cast<std::ptrdiff_t>(end + 22), zip.end());
+    return parts;
+}
+// The archive again, with an end record that counts the records given.
+Bytes Join(const ZipParts& parts) {
+    Bytes zip = parts.front;
+    for (const Bytes& record : parts.records) zip.insert(zip.end(), record.begin(), record.end());
+    Bytes end(22, 0);
+    Patch32(end, 0, 0x06054B50);
+    Patch16(end, 8, static_cast<std::uint16_t>(parts.records.size()));
+    Patch16(end, 10, static_cast<std::uint16_t>(parts.records.size()));
+    Patch32(end, 12, static_cast<std::uint32_t>(zip.size() - parts.front.size()));
+    Patch32(end, 16, static_cast<std::uint32_t>(parts.front.size()));
+    zip.insert(zip.end(), end.begin(), end.end());
+    zip.insert(zip.end(), parts.behind.begin(), parts.behind.end());
+    return zip;
+}
+Bytes WithPrefix(Bytes zip, const std::string& prefix) {
+    zip.insert(zip.begin(), prefix.begin(), prefix.end());
+    return zip;
+}
+
+// Many small entries, their directory in a scrambled order (a step of 7 through 503).
+ZipParts ScrambledEntries() {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 503; ++i) entries.push_back(StoredEntry("f" + std::to_string(i) + ".txt", std::to_string(i)));
+    ZipParts parts = Split(BuildZip(entries));
+    std::vector<Bytes> scrambled;
+    for (std::size_t i = 0; i < parts.records.size(); ++i) scrambled.push_back(parts.records[i * 7 % parts.records.size()]);
+    parts.records = scrambled;
+    return parts;
+}
+
 std::vector<ZipEntry> ThreeEntries() {
     return {DeflatedEntry("one.txt", std::string(3000, '1')), StoredEntry("dir/two.txt", "two"),
             DeflatedEntry("three.txt", "three three three")};
@@ -55,19 +107,13 @@ protected:
 
 }  // namespace
 
-TEST_F(ArchiveVerification, DamageIsReportedOnceNamingTheEntryAndNothingIsWritten) {
+TEST_F(ArchiveVerification, DamageAndUnreadLayoutsAreReportedOnceNamingTheEntryAndNothingIsWritten) {
     const struct {
         const char* fault;
         std::function<Bytes()> make;
         std::string entry;  // named in the message; empty when the end record is at fault
+        const std::string* message = &Damaged;
     } cases[] = {
-        {"four bytes of padding between entries",
-         [] {
-             auto e = ThreeEntries();
-             e[0].behind = {0, 0, 0, 0};
-             return BuildZip(e);
-         },
-         "one.txt"},
         {"a local packed size that reaches over the next entry",
          [] {
              Bytes zip = BuildZip(ThreeEntries());
@@ -104,14 +150,90 @@ TEST_F(ArchiveVerification, DamageIsReportedOnceNamingTheEntryAndNothingIsWritte
              return zip;
          },
          "one.txt"},
-        {"bytes between the last entry and the directory",
+        {"a central offset beyond the directory",
          [] {
-             auto e = ThreeEntries();
-             e[2].behind = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
-             return BuildZip(e);
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch32(zip, CentralRecord(zip, 1) + 42, 0xFFFFFF00u);
+             return zip;
+         },
+         "dir/two.txt"},
+        {"data that reaches into the directory",
+         [] {
+             // Both records say one byte more than the entry holds.
+             Bytes zip = BuildZip(ThreeEntries());
+             const std::size_t central = CentralRecord(zip, 2), local = ReadLe32(&zip[central + 42]);
+             Patch32(zip, central + 20, ReadLe32(&zip[central + 20]) + 1);
+             Patch32(zip, local + 18, ReadLe32(&zip[local + 18]) + 1);
+             return zip;
          },
          "three.txt"},
+        {"an end record that counts the directory from before the file's start",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch32(zip, EndRecord(zip) + 16, 0x7FFFFFF0u);
+             return zip;
+         },
+         ""},
+        {"an end record whose directory offset is one too high",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch32(zip, EndRecord(zip) + 16, ReadLe32(&zip[EndRecord(zip) + 16]) + 1);
+             return zip;
+         },
+         ""},
+        {"a comment length that runs past the file",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch16(zip, zip.size() - 2, 5);
+             return zip;
+         },
+         ""},
         {"no end record", [] { Bytes zip = BuildZip(ThreeEntries()); zip.resize(zip.size() - 22); return zip; }, ""},
+        // unzip reads this one, warning of extra bytes; but so it reads a cut
+        // archive whose last entry is a stored ZIP, which must not pass.
+        {"a prefix of the ZIP's own, not counted in its offsets",
+         [] { return WithPrefix(BuildZip(ThreeEntries()), "MZ an SFX stub of another program"); }, ""},
+        // Nothing damaged, but nothing this program reads either.
+        {"one local entry named by two central records",
+         [] {
+             ZipParts parts = Split(BuildZip(ThreeEntries()));
+             parts.records.push_back(parts.records[1]);
+             return Join(parts);
+         },
+         "", &Layout},
+        {"two records naming one entry among 503 in a scrambled order",
+         [] {
+             ZipParts parts = ScrambledEntries();
+             parts.records.push_back(parts.records[250]);
+             return Join(parts);
+         },
+         "", &Layout},
+        {"an entry whose local header lies inside the data of another",
+         [] {
+             // The outer entry stores the inner one's local entry as its data.
+             const ZipParts inner = Split(BuildZip({StoredEntry("inner.txt", "inner")}));
+             ZipParts parts = Split(BuildZip({StoredEntry("outer.bin", std::string(inner.front.begin(), inner.front.end())),
+                                              StoredEntry("after.txt", "after")}));
+             Bytes record = inner.records[0];
+             Patch32(record, 42, 30 + 9);
+             parts.records.push_back(record);
+             return Join(parts);
+         },
+         "", &Layout},
+        {"a ZIP split into parts",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch16(zip, EndRecord(zip) + 4, 1);
+             return zip;
+         },
+         "", &Layout},
+        {"a Zip64 marker as a central record's size",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch32(zip, CentralRecord(zip, 1) + 24, 0xFFFFFFFFu);
+             return zip;
+         },
+         "dir/two.txt", &Layout},
         {"a directory size beyond the archive",
          [] {
              Bytes zip = BuildZip(ThreeEntries());
@@ -127,14 +249,19 @@ TEST_F(ArchiveVerification, DamageIsReportedOnceNamingTheEntryAndNothingIsWritte
         SfxSession sfx(scratch, c.make());
         EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
         ASSERT_FALSE(Boxes().empty());
-        EXPECT_EQ(Boxes()[0], Box(StartupCaption, 0x10, Damaged + (c.entry.empty() ? "" : "\nEntry: " + c.entry)));
+        EXPECT_EQ(Boxes()[0], Box(StartupCaption, 0x10, *c.message + (c.entry.empty() ? "" : "\nEntry: " + c.entry)));
         EXPECT_TRUE(Tree(scratch / "out").empty());
         EXPECT_TRUE(headless::Rows(sfx.dialog(), 301).empty()) << "nothing is listed either";
     }
 }
 
 TEST_F(ArchiveVerification, ACutAtAnyByteNeverPasses) {
-    const Bytes whole = BuildZip(ThreeEntries());
+    // The last entry is a stored ZIP: a cut that leaves its end record last
+    // must not pass for the archive.
+    auto entries = ThreeEntries();
+    const Bytes inner = BuildZip({StoredEntry("inner.txt", "inside")});
+    entries.push_back(StoredEntry("inner.zip", std::string(inner.begin(), inner.end())));
+    const Bytes whole = BuildZip(entries);
     for (std::size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
         headless::Reset();
@@ -189,14 +316,74 @@ TEST_F(ArchiveVerification, WellFormedVariantsExtract) {
              Patch32(zip, EndRecord(zip) + 16, ReadLe32(&zip[EndRecord(zip) + 16]) + 32256);
              return zip;
          }},
+        {"a directory in reverse order",
+         [] {
+             ZipParts parts = Split(BuildZip(ThreeEntries()));
+             std::reverse(parts.records.begin(), parts.records.end());
+             return Join(parts);
+         }},
+        {"a directory in the order 3, 1, 2",
+         [] {
+             ZipParts parts = Split(BuildZip(ThreeEntries()));
+             std::rotate(parts.records.begin(), parts.records.begin() + 2, parts.records.end());
+             return Join(parts);
+         }},
+        {"503 entries, their directory in a scrambled order", [] { return Join(ScrambledEntries()); }},
+        {"four bytes of padding between entries",
+         [] {
+             auto e = ThreeEntries();
+             e[0].behind = {0, 0, 0, 0};
+             return BuildZip(e);
+         }},
+        {"bytes between the last entry and the directory",
+         [] {
+             auto e = ThreeEntries();
+             e[2].behind = BytesOf("no record claims these");
+             return BuildZip(e);
+         }},
+        {"a data descriptor, then bytes no record claims",
+         [] {
+             auto e = ThreeEntries();
+             e[0].flags = FlagDataDescriptor;
+             e[0].sizesOnlyInDescriptor = true;
+             e[0].behind = BytesOf("PK padding");
+             return BuildZip(e);
+         }},
+        {"a prefix of the ZIP's own (another SFX), counted in its offsets",
+         [] {
+             const std::string prefix = "MZ an SFX stub of another program";
+             ZipParts parts = Split(WithPrefix(BuildZip(ThreeEntries()), prefix));
+             for (Bytes& record : parts.records) Patch32(record, 42, ReadLe32(&record[42]) + static_cast<std::uint32_t>(prefix.size()));
+             return Join(parts);
+         }},
+        {"bytes appended behind the end record",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             const Bytes appended(3000, 0xAB);
+             zip.insert(zip.end(), appended.begin(), appended.end());
+             return zip;
+         }},
+        {"bytes appended behind a comment",
+         [] {
+             Bytes zip = BuildZip(ThreeEntries());
+             Patch16(zip, zip.size() - 2, 7);
+             const std::string behind = "commentappended PK\x05\x06 and more";
+             zip.insert(zip.end(), behind.begin(), behind.end());
+             return zip;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);
         headless::Reset();
         ScratchFolder scratch;
-        SfxSession sfx(scratch, c.make());
+        const Bytes zip = c.make();
+        SfxSession sfx(scratch, zip);
         EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
         EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+        // unzip reads the same SFX to the same files.
+        WriteWholeFile(scratch / "v.exe", MakeSelfImage(zip));
+        ASSERT_LE(RunCommand("unzip -qq " + std::string("'") + (scratch / "v.exe") + "' -d '" + (scratch / "ref") + "' 2>/dev/null"), 1);
+        EXPECT_EQ(CompareTrees(scratch / "ref", scratch / "out"), "");
     }
 }
 

@@ -2,6 +2,7 @@
 // fault: block types, copies around the window, the extremes of the dynamic
 // header, invalid symbols, unusable codes and input that runs out.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 #include <string>
@@ -125,15 +126,15 @@ const StreamCase Cases[] = {
     {"final empty fixed block", [](BitWriter& w, Reference&) { PutHeader(w, true, 1); PutFixedSymbol(w, 256); },
      NotStopped},
     {"no compressed data at all", [](BitWriter&, Reference&) {}, StopInputEnded},
-    {"block type 3 marked last ends the entry",
+    {"block type 3 marked last stops the entry, keeping what came before",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, false, 1); PutFixedText(w, "AB"); PutFixedSymbol(w, 256); r.Text("AB");
          PutHeader(w, true, 3);
-     }, NotStopped},
-    {"block type 3 not last: the next block follows",
-     [](BitWriter& w, Reference& r) {
-         PutHeader(w, false, 3); PutHeader(w, true, 1); PutFixedText(w, "C"); PutFixedSymbol(w, 256); r.Text("C");
-     }, NotStopped},
+     }, StopInvalidBlockType},
+    {"block type 3 not last: no block after it is read",
+     [](BitWriter& w, Reference&) {
+         PutHeader(w, false, 3); PutHeader(w, true, 1); PutFixedText(w, "C"); PutFixedSymbol(w, 256);
+     }, StopInvalidBlockType},
     {"two fixed blocks: the second reuses the tables",
      [](BitWriter& w, Reference& r) {
          PutHeader(w, false, 1); PutFixedText(w, "ab"); PutFixedCopy(w, 4, 2); PutFixedSymbol(w, 256);
@@ -165,8 +166,13 @@ const StreamCase Cases[] = {
          const Bytes data = Pattern(65535, 7);
          PutStored(w, true, data); r.out = data;
      }, NotStopped},
-    {"stored block whose NLEN does not match is copied with LEN bytes",
-     [](BitWriter& w, Reference& r) { PutStored(w, true, {'q', 'r'}, 0x1234); r.Text("qr"); }, NotStopped},
+    {"stored block whose NLEN does not complement LEN copies nothing",
+     [](BitWriter& w, Reference&) { PutStored(w, true, {'q', 'r'}, 0x1234); }, StopStoredLengthMismatch},
+    {"stored block whose NLEN equals LEN copies nothing",
+     [](BitWriter& w, Reference& r) {
+         PutStored(w, false, {'o', 'k'}); r.Text("ok");
+         PutStored(w, true, {'q', 'r'}, 2);
+     }, StopStoredLengthMismatch},
     {"copies across the window's end and from its upper part",
      [](BitWriter& w, Reference& r) {
          const Bytes data = Pattern(32760, 3);
@@ -317,6 +323,23 @@ const StreamCase Cases[] = {
      }, StopInputEnded},
 };
 
+// zlib's verdict on a raw Deflate stream: true when it decodes to its final block.
+bool ZlibTakes(const Bytes& data) {
+    z_stream z = {};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    Bytes in(data), out(1 << 17);
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(in.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&z, Z_NO_FLUSH);
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END;
+}
+
 void PrintTo(const StreamCase& c, std::ostream* out) { *out << '"' << c.name << '"'; }
 
 class DeflateStreams : public ::testing::TestWithParam<StreamCase> {};
@@ -334,6 +357,8 @@ TEST_P(DeflateStreams, DecodeAsExpected) {
     EXPECT_EQ(got.fault, c.fault) << "the fault that stopped the stream";
     EXPECT_EQ(got.incomplete, c.fault != NotStopped);
     EXPECT_LE(got.consumed, static_cast<std::int64_t>(w.Bytes().size())) << "read into the next entry";
+    // Data the decoder calls damaged, zlib refuses as well.
+    if (c.fault != NotStopped && c.fault != StopInputEnded) EXPECT_FALSE(ZlibTakes(w.Bytes()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeflateStreams, ::testing::ValuesIn(Cases), [](const auto& info) {

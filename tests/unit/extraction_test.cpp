@@ -146,14 +146,53 @@ TEST_F(Extraction, StreamedArchivesOfRealToolsExtractAsUnzipDoes) {
     }
 }
 
-TEST_F(Extraction, Zip64ArchivesAreRefusedAsUnreadableAndNothingIsWritten) {
+// Layouts that real tools write and unzip reads: a directory in another order
+// than the entries, bytes appended behind the archive, and the Zip64 marker in
+// the local headers of entries written before their sizes were known (their
+// directory holds the sizes).
+TEST_F(Extraction, ArchivesOfRealToolsInOtherLayoutsExtractAsUnzipDoes) {
+    const char* python = "python3 -c \"import zipfile,os\nz=zipfile.ZipFile('../s.zip','w',zipfile.ZIP_DEFLATED)\n";
     const struct {
         const char* tool;
         std::string command;
-        std::string detail;  // the entry named, if any
     } tools[] = {
-        {"zip -fz", "zip -q -r -fz ../s.zip .", ""},
-        {"zip from stdin", "printf 'piped' | zip -q ../s.zip - && zip -q -r ../s.zip .", "\nEntry: -"},
+        {"Python zipfile, directory in reverse order",
+         python + std::string("for n in ['a.txt','sub/x.txt','sub/y.txt']: z.write(n)\nz.filelist.reverse()\nz.close()\"")},
+        {"zip, then bytes appended", "zip -q -r ../s.zip . && head -c 5000 sub/x.txt >>../s.zip"},
+        {"7-Zip from a pipe", "7z a -tzip -bd -bb0 -si'sub/x.txt' ../s.zip <sub/x.txt >/dev/null"},
+        {"zip from a pipe, then more files", "zip -q ../s.zip - <sub/y.txt && zip -q -r ../s.zip ."},
+        {"Python zipfile, Zip64 sizes in the local headers",
+         python + std::string("for n in ['a.txt','sub/x.txt']:\n with z.open(n,'w',force_zip64=True) as f: "
+                              "f.write(open(n,'rb').read())\nz.close()\"")},
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.tool);
+        ScratchFolder scratch;
+        RunCommand("mkdir -p " + Quote(scratch / "src/sub"));
+        WriteWholeFile(scratch / "src/a.txt", std::string("alpha\n"));
+        WriteWholeFile(scratch / "src/sub/x.txt", std::string(7000, 'x'));
+        WriteWholeFile(scratch / "src/sub/y.txt", std::string("why\n"));
+        ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && touch -d '2025-01-01 12:00:00' a.txt sub sub/*"), 0);
+        ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && " + t.command), 0);
+        ASSERT_EQ(RunCommand("unzip -q " + Quote(scratch / "s.zip") + " -d " + Quote(scratch / "ref")), 0);
+
+        headless::Reset();
+        SfxSession sfx(scratch, ReadWholeFile(scratch / "s.zip"));
+        EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+        EXPECT_EQ(CompareTrees(scratch / "ref", scratch / "out"), "");
+    }
+}
+
+// Zip64 end records (and the sizes they stand for) are refused as a layout
+// this program does not read, not as damage; nothing is written.
+TEST_F(Extraction, Zip64RecordsAreRefusedAsALayoutAndNothingIsWritten) {
+    const struct {
+        const char* tool;
+        std::string command;
+    } tools[] = {
+        {"zip -fz", "zip -q -r -fz ../s.zip ."},
+        {"zip from a pipe", "zip -q ../s.zip - <sub/x.txt"},
     };
     for (const auto& t : tools) {
         SCOPED_TRACE(t.tool);
@@ -166,7 +205,7 @@ TEST_F(Extraction, Zip64ArchivesAreRefusedAsUnreadableAndNothingIsWritten) {
         EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes()[0], Box("Kovarin Self-Extracting       ", Stop,
-                                  "The archive is in the Zip64 format, which this program cannot read." + t.detail));
+                                  "The archive is not in a layout this program reads. Nothing has been extracted."));
         EXPECT_TRUE(Tree(scratch / "out").empty());
     }
 }
@@ -251,10 +290,9 @@ TEST_F(Extraction, WhatAlreadyStandsAtTheTargetIsKeptReplacedOrReported) {
         if (c.succeeds) {
             EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
         } else if (std::string(c.what) == "file in the place of its folder") {
-            // One message for the folder ends the pass, not one per file in it.
             EXPECT_EQ(Boxes(), (std::vector<std::string>{
                                    Box(Browser, Exclamation, "Error in directory " + Backslashed(out) + "\\sub"),
-                                   Failure}));
+                                   FailureAt("sub/x.txt", "cannot create the file")}));
         } else {
             EXPECT_EQ(Boxes(), (std::vector<std::string>{
                                    Box(Browser, Exclamation, "Cannot open file " + Backslashed(out) + "\\sub\\x.txt"),
@@ -361,14 +399,41 @@ TEST_F(Extraction, ThreeWrongPasswordsEndThePassAtThatEntryWithOneMessageNamingI
     EXPECT_FALSE(tree.count("3-plain.txt"));
 }
 
-TEST_F(Extraction, FolderThatCannotBeMadeEndsTheWalkWithItsMessage) {
-    RunCommand("mkdir -p " + Quote(Out()));
-    WriteWholeFile(Out() + "/blocker", std::string("a file where a folder is wanted"));
-    SfxSession sfx(scratch_, BuildZip({StoredEntry("blocker/inner/x.txt", "x"), StoredEntry("z.txt", "z")}));
-    EXPECT_FALSE(sfx.ExtractAll(Out()));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, Exclamation, "Error in directory " + Backslashed(Out()) + "\\blocker\\inner"),
-                                                 Failure}));
-    EXPECT_FALSE(Tree(Out()).count("z.txt")) << "the walk ends at that entry";
+// A file that stands where an entry's folder should be (one the archive wrote
+// just before, or the user's) fails that entry alone, named, as unzip and 7z
+// do; the entries after it are still written.
+TEST_F(Extraction, AFileInTheWayOfAnEntrysFolderFailsThatEntryAndThePassGoesOn) {
+    const struct {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        const char* userFile;  // made in the target first; nullptr: none
+        std::string folder;    // named in the message
+        std::string failed;    // the entry named in the summary
+    } cases[] = {
+        {"file a, then a/b.txt", {StoredEntry("a", "file a"), StoredEntry("a/b.txt", "b"), StoredEntry("c.txt", "c")},
+         nullptr, "a", "a/b.txt"},
+        {"file a, then the folder entry a/sub/",
+         {StoredEntry("a", "file a"), StoredEntry("a/sub/", ""), StoredEntry("c.txt", "c")}, nullptr, "a/sub", "a/sub/"},
+        {"the user's file blocker, then blocker/inner/x.txt",
+         {StoredEntry("blocker/inner/x.txt", "x"), StoredEntry("c.txt", "c")}, "blocker", "blocker/inner",
+         "blocker/inner/x.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        ScratchFolder scratch;
+        const std::string out = scratch / "out";
+        RunCommand("mkdir -p " + Quote(out));
+        if (c.userFile != nullptr) WriteWholeFile(out + "/" + c.userFile, std::string("the user's"));
+        SfxSession sfx(scratch, BuildZip(c.entries));
+        EXPECT_FALSE(sfx.ExtractAll(out));
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                               Box(Browser, Exclamation, "Error in directory " + Backslashed(out + "/" + c.folder)),
+                               FailureAt(c.failed, "cannot create the file")}));
+        EXPECT_EQ(ReadWholeFile(out + "/c.txt"), BytesOf("c")) << "the pass went on";
+        if (c.userFile != nullptr) EXPECT_EQ(ReadWholeFile(out + "/" + c.userFile), BytesOf("the user's"));
+        else EXPECT_EQ(ReadWholeFile(out + "/a"), BytesOf("file a"));
+    }
 }
 
 // A file where the target folder, or a folder above it, should be: the pass

@@ -654,6 +654,47 @@ EOF
   [ ! -e "$out" ] || fail "something was written from a cut archive"
 }
 
+# Layouts that unzip and 7-Zip read: Python's zipfile with its directory in
+# reverse order, then bytes appended behind it (as a download tool may leave
+# them). And a file of the archive where a later entry's folder should be:
+# that entry fails, named, and the entries after it are written.
+scenario_other_layouts_and_a_collision() {
+  local out=$SCENARIO_DIR/out clash=$SCENARIO_DIR/clash
+  make_tree "$SCENARIO_DIR/src" a.txt sub/b.txt sub/deep/c.bin
+  python3 - "$SCENARIO_DIR/src" "$SCENARIO_DIR/reversed.zip" "$SCENARIO_DIR/clash.zip" <<'PY'
+import os, sys, zipfile
+src, reversed_zip, clash_zip = sys.argv[1:]
+with zipfile.ZipFile(reversed_zip, "w", zipfile.ZIP_DEFLATED) as archive:
+    for name in ["a.txt", "sub/b.txt", "sub/deep/c.bin"]:
+        archive.write(os.path.join(src, name), name)
+    archive.filelist.reverse()
+with zipfile.ZipFile(clash_zip, "w") as archive:
+    for name in ["a", "a/b.txt", "c.txt"]:
+        archive.writestr(name, "content of " + name)
+PY
+  head -c 3000 /dev/urandom >>reversed.zip
+  sfx pkg.exe reversed.zip --flags 0x0A --folder "$(winpath "$out")"
+  sfx clash.exe clash.zip --flags 0x0A --folder "$(winpath "$clash")"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click ExtractButton
+message "$BROWSER" information "$SUCCESS"
+exit 0
+start "$(winpath "$SCENARIO_DIR/clash.exe")"
+window "$BROWSER"
+click ExtractButton
+message "$BROWSER" exclamation "Error in directory $(winpath "$clash")\\a"
+message "$BROWSER" stop "$FAILURE%N%a/b.txt: cannot create the file"
+stays 1
+click CancelButton
+exit 2
+EOF
+  same_tree "$out" reversed.zip
+  [ "$(cat "$clash/a")" = "content of a" ] || fail "the file a"
+  [ "$(cat "$clash/c.txt")" = "content of c.txt" ] || fail "c.txt was not written after the failed entry"
+}
+
 # Opening an SFX and pressing Cancel changes nothing of the user's files, and
 # a streamed archive (sizes only in data descriptors) extracts whole.
 scenario_cancel_touches_nothing_and_streamed_extracts() {
