@@ -1,9 +1,10 @@
 #pragma once
 // The archive as its central directory describes it. Every walk goes through
 // the local entries and the central records in step: each local header must
-// stand where its central record says, with the same name, method and flags,
-// and the entries must end exactly where the directory begins. Sizes and
-// CRC-32 of entries written in streamed form come from the central record.
+// stand where its central record says, with a name that decodes to the same
+// text and with the same method and flags, and the entries must end exactly
+// where the directory begins. Sizes and CRC-32 of entries written in
+// streamed form come from the central record.
 #include <cstdint>
 
 #include "runtime/string.h"
@@ -22,11 +23,13 @@ struct WalkRecord {
     // shown during extraction.
     String EntrySizes;
 
-    // Of the entry the last NextEntry read: its name as stored (all its
-    // bytes, zero bytes included), its index in the directory, the file
+    // Of the entry the last NextEntry read: its name, decoded from the
+    // central record (name_decoding.h), and whether it decoded (otherwise
+    // WalkName is a readable form); its index in the directory, the file
     // position of its first data byte, and the external attributes of its
     // central record.
     String WalkName;
+    bool WalkNameDecoded;
     std::uint16_t WalkIndex;
     std::uint32_t WalkDataStart;
     std::uint32_t WalkAttributes;
@@ -54,7 +57,7 @@ enum WalkStep { WalkEntry, WalkEnd, WalkDamaged, WalkZip64 };
 void StartWalk();
 // Reads the next entry: its central record and its local header, checked
 // against each other. WalkEntry: ExtractState.CurrentHeader and the walk's
-// values describe it, and the SelfImage stands at its extra field. WalkEnd:
+// values describe it, and the SelfImage stands at its data. WalkEnd:
 // every entry has been read and the last one ended where the directory begins.
 WalkStep NextEntry();
 
