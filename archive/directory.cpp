@@ -1,6 +1,7 @@
 // The end record, and the walk over local entries and central records in step.
 #include "archive/directory.h"
 
+#include "archive/name_decoding.h"
 #include "archive/records.h"
 #include "decode/extract_state.h"
 #include "platform/platform.h"
@@ -134,13 +135,6 @@ void ReportBadArchive(WalkStep step) {
     ShowMessage(text.c_str(), "", MB_ICONHAND, StartupCaption);
 }
 
-
-// Reads a name of `length` bytes at the current position. False: cut short.
-bool ReadName(String& name, std::uint16_t length) {
-    name.assign(length, '\0');
-    return length == 0 || ReadSelfImage(&name[0], length) == length;
-}
-
 // A local field agrees with the directory's; a streamed entry may leave it zero.
 bool Agrees(std::uint32_t local, std::uint32_t central, bool streamed) {
     return local == central || (streamed && local == 0);
@@ -154,6 +148,7 @@ void ResetWalk() {
     Walk.DirectoryStart = Walk.DirectoryEnd = Walk.OffsetBase = 0;
     Walk.EntrySizes.clear();
     Walk.WalkName.clear();
+    Walk.WalkNameDecoded = false;
     Walk.WalkIndex = 0xFFFF;
     Walk.WalkDataStart = Walk.WalkAttributes = 0;
     Walk.NextCentral = 0;
@@ -181,7 +176,9 @@ WalkStep NextEntry() {
     ParseLocalEntryHeader(record + 2, central);  // the central fields from offset 6 match the local layout
     const std::uint32_t localOffset = ReadLe32(record + 42);
     Walk.WalkIndex = index;
-    if (!ReadName(Walk.WalkName, central.nameLength)) return WalkDamaged;
+    // The entry's one name is the central record's, as every lister shows it
+    // (a record cut short is found damaged below).
+    Walk.WalkName = ReadEntryName(central.nameLength, central.extraLength, central.flags, Walk.WalkNameDecoded);
     Walk.NextCentral += CentralHeaderSize + central.nameLength + central.extraLength + ReadLe16(record + 32);
     if (Walk.NextCentral > Walk.DirectoryEnd) return WalkDamaged;
     if (central.compressedSize == 0xFFFFFFFFu || central.uncompressedSize == 0xFFFFFFFFu ||
@@ -196,9 +193,12 @@ WalkStep NextEntry() {
     SeekArchive(static_cast<std::int32_t>(start), SeekFromStart);
     if (!ReadLocalEntry()) return WalkDamaged;
     LocalEntryHeader& local = ExtractState.CurrentHeader;
-    String localName;
+    // The local header must name the same entry, in whatever bytes and
+    // fields it says it.
+    bool localDecoded;
+    const String localName = ReadEntryName(local.nameLength, local.extraLength, local.flags, localDecoded);
     constexpr std::uint16_t ComparedFlags = FlagEncrypted | FlagDataDescriptor | 0x0800;
-    if (!ReadName(localName, local.nameLength) || localName != Walk.WalkName || local.method != central.method ||
+    if (localName != Walk.WalkName || localDecoded != Walk.WalkNameDecoded || local.method != central.method ||
         ((local.flags ^ central.flags) & ComparedFlags) != 0)
         return WalkDamaged;
     const bool streamed = (local.flags & FlagDataDescriptor) != 0;
@@ -220,8 +220,7 @@ WalkStep NextEntry() {
 
     // The data, and any descriptor behind it, must end in front of the
     // directory (which lies below 2 GiB, so no sum here overflows).
-    const std::uint32_t extraStart = start + LocalHeaderSize + local.nameLength;
-    const std::uint32_t dataStart = extraStart + local.extraLength;
+    const std::uint32_t dataStart = start + LocalHeaderSize + local.nameLength + local.extraLength;
     if (dataStart > Walk.DirectoryStart || central.compressedSize > Walk.DirectoryStart - dataStart) return WalkDamaged;
     const std::uint32_t dataEnd = dataStart + central.compressedSize;
     const std::uint32_t descriptor = DescriptorLength(dataEnd, central);
@@ -229,7 +228,7 @@ WalkStep NextEntry() {
     if (Walk.EntrySpans != nullptr) Walk.EntrySpans[index] = {start, dataEnd + descriptor};
     Walk.WalkDataStart = dataStart;
     Walk.WalkAttributes = ReadLe32(record + 38);
-    SeekArchive(static_cast<std::int32_t>(extraStart), SeekFromStart);
+    SeekArchive(static_cast<std::int32_t>(dataStart), SeekFromStart);
     return WalkEntry;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The archive as its central directory describes it. Every walk goes through
 // the central records in their order and reads each entry's local header
-// where its record says: it must stand inside the archive with the same name,
-// method and flags, and its data must end in front of the directory. The
-// entries may stand in any order and with bytes between them that no record
-// claims, but no two may share a byte. Sizes and CRC-32 of entries written in
+// where its record says: it must stand inside the archive with a name that
+// decodes to the same text and with the same method and flags, and its data
+// must end in front of the directory. The entries may stand in any order and
+// with bytes between them that no record claims, but no two may share a
+// byte. Sizes and CRC-32 of entries written in
 // streamed form come from the central record.
 #include <cstdint>
 
@@ -32,11 +33,13 @@ struct WalkRecord {
     // descriptor, by directory index, so that entries sharing bytes are found.
     EntrySpan* EntrySpans;
 
-    // Of the entry the last NextEntry read: its name as stored (all its
-    // bytes, zero bytes included), its index in the directory, the file
+    // Of the entry the last NextEntry read: its name, decoded from the
+    // central record (name_decoding.h), and whether it decoded (otherwise
+    // WalkName is a readable form); its index in the directory, the file
     // position of its first data byte, and the external attributes of its
     // central record.
     String WalkName;
+    bool WalkNameDecoded;
     std::uint16_t WalkIndex;
     std::uint32_t WalkDataStart;
     std::uint32_t WalkAttributes;
@@ -65,7 +68,7 @@ enum WalkStep { WalkEntry, WalkEnd, WalkDamaged, WalkLayout };
 void StartWalk();
 // Reads the next entry: its central record and its local header, checked
 // against each other. WalkEntry: ExtractState.CurrentHeader and the walk's
-// values describe it, and the SelfImage stands at its extra field. WalkEnd:
+// values describe it, and the SelfImage stands at its data. WalkEnd:
 // every entry has been read and the records fill the directory exactly.
 WalkStep NextEntry();
 

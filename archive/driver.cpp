@@ -131,7 +131,7 @@ EntryOutcome ExtractFolderEntry(HWND list, const String& name, String& target) {
             target.pop_back();
             return FolderRefused(name, target);
         }
-        MarkWritten(Walk.WalkIndex);
+        MarkWritten(target);
     }
     DeselectCurrent(list);
     return EntryOutcome::Next;
@@ -155,7 +155,7 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
             return EntryOutcome::Next;
     }
     EntryOutput output(target);
-    MarkWritten(Walk.WalkIndex);
+    MarkWritten(target);
 
     ShowEntryProgress(dialog, name);
     ExtractState.RunningCrc = 0xFFFFFFFFu;
@@ -187,7 +187,8 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     } else if (ExtractState.EntryIncomplete || ExtractState.RemainingOutput != 0) {
         NoteFailure(name, "damaged data");
     } else if ((ExtractState.RunningCrc ^ 0xFFFFFFFFu) != ExtractState.CurrentHeader.crc32) {
-        NoteFailure(name, "CRC error");
+        // A wrong password passes the one-byte check once in 256 times.
+        NoteFailure(name, ExtractState.CurrentHeader.flags & FlagEncrypted ? "CRC error (wrong password?)" : "CRC error");
     } else {
         DeselectCurrent(list);
     }
@@ -220,18 +221,9 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
     WalkStep step;
     while ((step = NextEntry()) == WalkEntry) {
         const LocalEntryHeader header = ExtractState.CurrentHeader;
-        // The extra field behind the name may hold it in UTF-8. A name that
-        // does not decode is listed in a readable form and refused below.
-        String extra(header.extraLength, '\0');
-        if (header.extraLength != 0) ReadSelfImage(&extra[0], header.extraLength);
-        bool decoded;
-        const String name = DecodeEntryName(Walk.WalkName.data(), static_cast<int>(Walk.WalkName.size()), header.flags,
-                                            extra.data(), static_cast<int>(extra.size()), decoded);
-        if (name.c_str()[0] == '\0') {
-            ShowMessage("Invalid filename ", "", MB_ICONHAND);
-            RunExitCode = ExitUnreadable;
-            return;
-        }
+        // A name that does not decode (an empty one too) is listed in a
+        // readable form and refused below.
+        const String& name = Walk.WalkName;
 
         EntryOutcome outcome = EntryOutcome::Next;
         if (listMode) {
@@ -240,7 +232,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
             // Everything that can refuse the entry is checked before a password
             // is asked or a file is touched.
             entryVerdict = true;
-            if (!decoded || !IsSafeEntryName(name)) {
+            if (!Walk.WalkNameDecoded || !IsSafeEntryName(name)) {
                 ShowMessage("Invalid filename ", name.c_str(), MB_ICONEXCLAMATION);
                 NoteFailure(name, "invalid name");
             } else if ((header.method != MethodStored && header.method != MethodDeflated) ||
@@ -261,6 +253,7 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
         }
         if (outcome == EntryOutcome::EndWalk) break;
     }
+    ShowLastEntry(dialog);
     if (step == WalkDamaged || step == WalkLayout) {
         // The file changed since it was verified: nothing it says can be trusted.
         Walk.ArchiveVerified = false;

@@ -26,8 +26,9 @@ struct ExtractPassRecord {
     bool Running;
     // The first entry of the pass that failed and why, for the final report.
     String FirstFailure;
-    // One bit per directory entry: set when this pass wrote its file or made
-    // its folder (archive/attributes.cpp).
+    // For each file and folder this pass wrote with attributes to set: the
+    // 4 bytes of its external attributes, its path and a zero byte
+    // (archive/attributes.cpp).
     String WrittenEntries;
 };
 extern ExtractPassRecord ExtractPass;
@@ -50,6 +51,9 @@ bool AskPassword(const String& entryName, bool afterWrongPassword, String& passw
 // messages through (often enough to answer the user, seldom enough to cost
 // nothing on many small files).
 void ShowEntryProgress(HWND dialog, const String& name);
+// The pass is over: the progress shows the last entry it was given, which
+// ShowEntryProgress may have held back.
+void ShowLastEntry(HWND dialog);
 // An entry of `size` bytes is done with (written, kept, failed or refused);
 // it counts whole, whatever it wrote.
 void EntryDone(std::uint32_t size);

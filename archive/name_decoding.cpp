@@ -25,13 +25,26 @@ String DecodeEntryName(const char* stored, int storedLength, std::uint16_t flags
     // Texts are counted in 16 bits; a name of more than 255 characters is
     // refused anyway, so a longer one is decoded only as far as that count goes.
     if (count > MaxDecodedBytes) count = MaxDecodedBytes;
-    HeapBlock text(3 * count + 1);
-    int length = Utf8FromCodePage(utf8 ? CP_UTF8 : CP_OEMCP, utf8, bytes, static_cast<int>(count), text.text());
-    const bool valid = length >= 0;
-    if (!valid) length = ~length;
-    String name = TextFromBuffer(text.text(), static_cast<std::uint16_t>(length));
-    decoded = valid && name.size() == static_cast<unsigned>(length);
-    return name;
+    // Three bytes for each byte, and room for "".
+    HeapBlock text(3 * count + 3);
+    char* const t = text.text();
+    int length = Utf8FromCodePage(utf8 ? CP_UTF8 : CP_OEMCP, utf8, bytes, static_cast<int>(count), t);
+    decoded = length >= 0;
+    if (!decoded) length = ~length;
+    // A zero byte would end the name for every platform call: the readable
+    // form shows each as "?", and no name at all as "".
+    for (int i = 0; i < length; ++i) {
+        if (t[i] == '\0') {
+            t[i] = '?';
+            decoded = false;
+        }
+    }
+    if (length == 0) {
+        t[0] = t[1] = '"';
+        length = 2;
+        decoded = false;
+    }
+    return TextFromBuffer(t, static_cast<std::uint16_t>(length));
 }
 
 String ReadEntryName(std::uint16_t nameLength, std::uint16_t extraLength, std::uint16_t flags, bool& decoded) {

@@ -13,8 +13,9 @@
 // `decoded` is false when the name does not decode: bytes declared UTF-8 that
 // are not are never guessed, and the text is then a readable form for the
 // refusal, with U+FFFD for each invalid byte. A zero byte would end the name
-// for every platform call, so a name that holds one does not decode either;
-// its text ends before it. Needs the CrcTable.
+// for every platform call, so a name that holds one does not decode either,
+// and shows "?" for it; an empty name does not decode and shows as "".
+// Needs the CrcTable.
 String DecodeEntryName(const char* stored, int storedLength, std::uint16_t flags, const char* extra, int extraLength,
                        bool& decoded);
 

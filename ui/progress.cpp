@@ -88,9 +88,20 @@ void ShowPassProgress() {
 
 void ShowEntryProgress(HWND dialog, const String& name) {
     const DWORD now = GetTickCount();
+    const char* held = name.c_str();
     if (now - Progress.NameShownAt >= NameInterval) {
         Progress.NameShownAt = now;
-        SetItemText(dialog, ProgressFieldId, name.c_str());
+        SetItemText(dialog, ProgressFieldId, held);
+        held = "";
     }
+    // Shown when the pass ends, unless a later name is shown before.
+    unsigned i = 0;
+    for (; i + 1 < sizeof Progress.HeldName && held[i] != '\0'; ++i) Progress.HeldName[i] = held[i];
+    Progress.HeldName[i] = '\0';
     ShowPassProgress();
+}
+
+void ShowLastEntry(HWND dialog) {
+    if (Progress.HeldName[0] != '\0') SetItemText(dialog, ProgressFieldId, Progress.HeldName);
+    Progress.HeldName[0] = '\0';
 }

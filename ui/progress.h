@@ -18,6 +18,9 @@ struct ProgressRecord {
     DWORD LastShown;              // of the bar and percentage
     unsigned ShownPercent;
     DWORD NameShownAt;            // of the entry's name
+    // The entry's name given since, not shown yet (a name that passed the
+    // rules: at most 255 characters of three bytes).
+    char HeldName[3 * 255 + 1];
 };
 extern ProgressRecord Progress;
 

@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes behind the stub's image, run through a list
 // pass and an extract pass into a scratch folder. Nothing may crash, hang, or
-// be written anywhere but below that folder.
+// be written or changed anywhere but below that folder: not a file beside
+// it, not the folder that holds it, not the folder's own attributes.
 #include <dirent.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -31,9 +32,11 @@
 
 namespace {
 
-std::string Root;        // holds only the SFX file and the output folder
+std::string Root;        // holds only the SFX file, the output folder and a file of the user's
 std::string OutputDir;
 std::string SelfImagePath;
+std::string BesidePath;  // the user's file beside the output folder
+const char BesideText[] = "the user's own, beside the folder";
 
 void Fail(const char* what, const char* name) {
     std::fprintf(stderr, "archive_fuzzer: %s: %s\n", what, name);
@@ -51,13 +54,74 @@ void CheckRootHoldsOnlyOurFiles() {
     DIR* dir = opendir(Root.c_str());
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && name != "out" && name != "sfx.exe") Fail("written outside the folder", entry->d_name);
+        if (name != "." && name != ".." && name != "out" && name != "sfx.exe" && name != "beside.txt")
+            Fail("written outside the folder", entry->d_name);
     }
     closedir(dir);
 }
 
+// What the attribute pass could change of a path: its mode bits and the
+// attributes the platform layer keeps for it.
+struct PathState {
+    mode_t mode;
+    DWORD attributes;
+    bool operator==(const PathState& other) const { return mode == other.mode && attributes == other.attributes; }
+};
+
+PathState StateOf(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return {info.st_mode, GetFileAttributesA(path.c_str())};
+}
+
+// The paths outside the output folder, and the folder itself, as they stand.
+std::vector<PathState> Surroundings() {
+    return {StateOf(Root), StateOf(SelfImagePath), StateOf(BesidePath), StateOf(OutputDir)};
+}
+
+void CheckBesideFileUnchanged() {
+    char text[sizeof BesideText] = {};
+    FILE* file = std::fopen(BesidePath.c_str(), "rb");
+    const std::size_t read = file != nullptr ? std::fread(text, 1, sizeof text, file) : 0;
+    if (file != nullptr) std::fclose(file);
+    if (read != sizeof BesideText - 1 || std::memcmp(text, BesideText, read) != 0)
+        Fail("a file beside the folder changed", BesidePath.c_str());
+}
+
 unsigned Le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | (static_cast<std::uint32_t>(Le16(p + 2)) << 16); }
+
+// An entry's name as unzip and 7-Zip read it from its central record: UTF-8
+// with flag bit 11; otherwise the first Info-ZIP Unicode Path field (0x7075),
+// when it is of version 1 and its CRC-32 is the stored name's; otherwise the
+// stored bytes in code page 437.
+std::string CentralName(const std::uint8_t* record, const std::uint8_t* end) {
+    const unsigned nameLength = Le16(record + 28), extraLength = Le16(record + 30);
+    const std::string stored(reinterpret_cast<const char*>(record + 46), nameLength);
+    if (Le16(record + 8) & 0x0800) return stored;
+    const std::uint8_t* extra = record + 46 + nameLength;
+    const std::uint8_t* extraEnd = extra + extraLength <= end ? extra + extraLength : end;
+    for (const std::uint8_t* block = extra; block + 4 <= extraEnd;) {
+        const unsigned size = Le16(block + 2);
+        if (block + 4 + size > extraEnd) break;
+        if (Le16(block) == 0x7075) {
+            const std::uint32_t crc = static_cast<std::uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(stored.data()), static_cast<uInt>(stored.size())));
+            if (size >= 5 && block[4] == 1 && Le32(block + 5) == crc)
+                return std::string(reinterpret_cast<const char*>(block + 9), size - 5);
+            break;  // only the first counts
+        }
+        block += 4 + size;
+    }
+    // Code page 437, by the platform layer's table.
+    std::vector<WCHAR> wide(stored.size() + 1);
+    const int units = MultiByteToWideChar(437, 0, stored.data(), static_cast<int>(stored.size()), wide.data(),
+                                          static_cast<int>(wide.size()));
+    std::string utf8(3 * stored.size() + 1, '\0');
+    utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &utf8[0],
+                                                             static_cast<int>(utf8.size()), nullptr, nullptr)));
+    return utf8;
+}
 
 // What the archive's central directory, read here independently of the stub,
 // says of each file: CRC-32 and size by path (separators as "/", "." parts dropped).
@@ -80,9 +144,10 @@ std::multimap<std::string, std::pair<std::uint32_t, std::uint32_t>> DeclaredFile
     for (std::size_t at = end - directorySize; at + 46 <= end && Le32(data + at) == 0x02014B50u;) {
         const unsigned nameLength = Le16(data + at + 28);
         if (at + 46 + nameLength > end) break;
+        const std::string name = CentralName(data + at, data + end);
         std::string path, part;
-        for (unsigned i = 0; i <= nameLength; ++i) {
-            const char c = i < nameLength ? static_cast<char>(data[at + 46 + i]) : '/';
+        for (std::size_t i = 0; i <= name.size(); ++i) {
+            const char c = i < name.size() ? name[i] : '/';
             if (c != '/' && c != '\\') { part += c; continue; }
             if (!part.empty() && part != ".") path += (path.empty() ? "" : "/") + part;
             part.clear();
@@ -137,6 +202,10 @@ void Initialise() {
     std::atexit([] { RemoveTree(Root.c_str()); });
     OutputDir = Root + "/out";
     SelfImagePath = Root + "/sfx.exe";
+    BesidePath = Root + "/beside.txt";
+    FILE* beside = std::fopen(BesidePath.c_str(), "wb");
+    std::fwrite(BesideText, 1, sizeof BesideText - 1, beside);
+    std::fclose(beside);
     AllocateTextBuffers();
     CrcTable = static_cast<std::uint32_t*>(GetMem(CrcTableAllocation));
     BuildCrcTable();
@@ -156,6 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
+    const std::vector<PathState> before = Surroundings();
     headless::Reset();
     headless::WhenDialogOpens("PASSWD", [](HWND d) { headless::Type(d, 101, "pw"); headless::PressEnter(d); }, true);
     StartRun(CreateFileA(SelfImagePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -166,10 +236,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExtractEntries(dialog, MainListId, true);
     SelectAll(GetDlgItem(dialog, MainListId));
     ExtractEntries(dialog, MainListId, false);
+    CheckRootHoldsOnlyOurFiles();
+    CheckBesideFileUnchanged();
+    if (!(Surroundings() == before)) Fail("the attributes of the folder or of a path outside it changed", Root.c_str());
     if (ExtractPass.ExtractSucceeded) CheckFilesMatchTheArchive(OutputDir, "", DeclaredFiles(data, size));
     DestroyWindow(dialog);
     CloseHandle(SelfImage.Handle);
     SelfImage.Handle = INVALID_HANDLE_VALUE;
-    CheckRootHoldsOnlyOurFiles();
     return 0;
 }

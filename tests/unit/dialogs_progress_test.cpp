@@ -94,6 +94,30 @@ TEST_F(Progress, BarAndPercentageFollowTheBytesWrittenUpTo100BeforeTheReport) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"All files have been successfully extracted."}));
 }
 
+// While the pass runs the entry field is refreshed at most every 100 ms; when
+// the pass ends it names the last entry, not one it passed on the way.
+TEST_F(Progress, TheEntryFieldNamesTheLastEntryWhenThePassEnds) {
+    // The clock a second on from its start, so that the first name shows, then
+    // a millisecond per look at it: the names that follow come too fast to show.
+    GetTickCount();
+    SetTickCountStepForTesting(1);
+    std::vector<ZipEntry> entries;
+    for (int i = 1; i <= 9; ++i) entries.push_back(StoredEntry("file-" + std::to_string(i) + ".txt", "x"));
+    UseArchive(entries);
+    std::vector<std::string> shown;  // the field whenever it was looked at, and at the report
+    headless::WhenMessagesArePeeked([&] { shown.push_back(ItemText(headless::FindDialog("MAINDIALOG"), ProgressFieldId)); });
+    std::string atReport;
+    headless::WhenMessageBoxShows([&](const headless::MessageBoxRecord&) {
+        atReport = ItemText(headless::FindDialog("MAINDIALOG"), ProgressFieldId);
+    });
+    headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) { Click(d, ExtractButtonId); });
+    EXPECT_EQ(RunMainDialog(), 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "file-1.txt");
+    EXPECT_NE(shown.back(), "file-9.txt") << "the last name was held back while the pass ran";
+    EXPECT_EQ(atReport, "file-9.txt");
+}
+
 // In the file list only the chosen entries count: with the third one left
 // out, the first is three quarters of the work. Entries kept because their
 // files exist count as done.
@@ -251,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"EntryFailedThenCancelled", {StoredEntry("a.txt", "a"), Damaged()}, ExtractThenCancel, ExitFailed},
         RunCase{"PasswordNotFoundThenCancelled", {EncryptedEntry("s.txt", "s", "pw")}, ExtractThenCancel, ExitFailed},
         RunCase{"EmptyArchive", {}, [](HWND d) { Click(d, CancelButtonId); }, ExitUnreadable},
-        RunCase{"EmptyName", {StoredEntry("", "x")}, [](HWND d) { Click(d, CancelButtonId); }, ExitUnreadable}),
+        RunCase{"EmptyNameRefused", {StoredEntry("", "x")}, ExtractThenCancel, ExitFailed}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

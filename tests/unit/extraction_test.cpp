@@ -12,6 +12,7 @@
 
 #include "ui/resource_ids.h"
 #include "archive/driver.h"
+#include "archive/exit_codes.h"
 #include "archive/records.h"
 #include "archive/selection.h"
 #include "platform/posix/headless.h"
@@ -332,15 +333,25 @@ TEST_F(Extraction, UnknownMethodLeavesAnExistingFileUntouchedAndEndsTheCall) {
     EXPECT_FALSE(Tree(Out()).count("3-last.txt"));
 }
 
-TEST_F(Extraction, EmptyNameEndsAListPassAtOnce) {
-    ZipEntry unnamed = StoredEntry("", "x");
-    ZipEntry zeroFirst = StoredEntry(std::string("\0abc", 4), "y");
-    for (const ZipEntry& bad : {unnamed, zeroFirst}) {
+TEST_F(Extraction, AnEmptyNameIsRefusedByAReadableFormAndThePassGoesOn) {
+    const struct {
+        ZipEntry bad;
+        std::string shown;
+    } cases[] = {{StoredEntry("", "x"), "\"\""}, {StoredEntry(std::string("\0abc", 4), "y"), "?abc"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
         headless::Reset();
-        SfxSession sfx(scratch_, BuildZip({StoredEntry("before.txt", "b"), bad, StoredEntry("after.txt", "a")}));
-        sfx.List();
-        EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Stop, "Invalid filename ")});
-        EXPECT_EQ(Count(GetDlgItem(sfx.dialog(), MainListId)), 1) << "before.txt only";
+        ScratchFolder scratch;
+        SfxSession sfx(scratch, BuildZip({StoredEntry("before.txt", "b"), c.bad, StoredEntry("after.txt", "a")}));
+        EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, Exclamation, "Invalid filename " + c.shown),
+                                                     FailureAt(c.shown, "invalid name")}));
+        EXPECT_EQ(Count(GetDlgItem(sfx.dialog(), MainListId)), 3) << "listed like any other";
+        EXPECT_EQ(RunExitCode, ExitFailed);
+        const auto tree = Tree(scratch / "out");
+        EXPECT_EQ(tree.size(), 2u);
+        EXPECT_EQ(tree.at("before.txt").content, "b");
+        EXPECT_EQ(tree.at("after.txt").content, "a");
     }
 }
 
@@ -434,6 +445,22 @@ TEST_F(Extraction, AFileInTheWayOfAnEntrysFolderFailsThatEntryAndThePassGoesOn) 
         if (c.userFile != nullptr) EXPECT_EQ(ReadWholeFile(out + "/" + c.userFile), BytesOf("the user's"));
         else EXPECT_EQ(ReadWholeFile(out + "/a"), BytesOf("file a"));
     }
+}
+
+TEST_F(Extraction, AWrongPasswordThatPassesTheCheckByteEndsAsACrcErrorThatSaysSo) {
+    WriteWholeFile(scratch_ / "secret.txt", std::string("the secret, stored as it is\n"));
+    ASSERT_EQ(RunCommand("cd " + Quote(scratch_.path()) + " && zip -q -0 -P right e.zip secret.txt"), 0);
+    // One wrong password in 256 passes the check byte of the random header.
+    std::string wrong;
+    for (int i = 0; i < 4000 && wrong.empty(); ++i) {
+        const std::string candidate = "wrong" + std::to_string(i);
+        if (DecodeArchive(scratch_ / "e.zip", candidate).at(0).passwordFits) wrong = candidate;
+    }
+    ASSERT_FALSE(wrong.empty());
+    headless::WhenDialogOpens("PASSWD", [&](HWND d) { headless::Type(d, 101, wrong); headless::PressEnter(d); });
+    SfxSession sfx(scratch_, ReadWholeFile(scratch_ / "e.zip"));
+    EXPECT_FALSE(sfx.ExtractAll(Out()));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{FailureAt("secret.txt", "CRC error (wrong password?)")});
 }
 
 // A file where the target folder, or a folder above it, should be: the pass

@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +86,11 @@ TEST(DecodeEntryName, TakesTheNameFromTheFlagTheFieldOrTheOemCodePage) {
         {"a cut sequence under bit 11", "\xE6\x97.txt", 0x0800, "", "\uFFFD\uFFFD.txt", false},
         {"invalid UTF-8 in a field that matches", "a.txt", 0, UnicodePath("a.txt", "caf\xE9.txt"), "caf\uFFFD.txt",
          false},
-        {"a zero byte ends the name and refuses it", std::string("setup.exe\0.txt", 14), 0, "", "setup.exe", false},
-        {"an empty name", "", 0, "", "", true},
+        {"a zero byte refuses the name and shows as \"?\"", std::string("setup.exe\0.txt", 14), 0, "",
+         "setup.exe?.txt", false},
+        {"a zero byte first", std::string("\0abc", 4), 0, "", "?abc", false},
+        {"an empty name shows as \"\"", "", 0, "", "\"\"", false},
+        {"an empty name in a field that matches", "a.txt", 0, UnicodePath("a.txt", ""), "\"\"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,5 +256,144 @@ TEST_F(UnicodeNames, AttributesReachTheFileUnderItsDecodedName) {
         struct stat info;
         ASSERT_EQ(stat((Out() + name).c_str(), &info), 0) << name;
         EXPECT_EQ(info.st_mode & 0222, 0u) << name << " is read-only";
+    }
+}
+
+namespace {
+
+const char StartupCaption[] = "Kovarin Self-Extracting       ";
+const std::string Damaged = "The archive is damaged or incomplete. Nothing has been extracted.";
+
+std::string InvalidName(const std::string& shown) { return Box(Browser, Exclamation, "Invalid filename " + shown); }
+std::string FailedAt(const std::string& shown, const std::string& reason) {
+    return Box(Browser, Stop, "Couldn't extract the selected files.\n" + shown + ": " + reason);
+}
+
+}  // namespace
+
+// unzip, 7-Zip and mksfx name an entry by its central record: the stored
+// name, then the first Unicode Path field when its CRC fits, then code page
+// 437. The stub writes that name, and takes a local header that names
+// anything else for damage.
+TEST_F(UnicodeNames, TheCentralRecordNamesTheEntryAndTheLocalHeaderMustAgree) {
+    const std::string stale = UnicodePath("before-renaming.txt", "stale.txt");
+    const struct {
+        const char* what;
+        std::string name;  // stored in the central record
+        std::string centralExtra;
+        std::optional<std::string> localName;  // when the local header stores another
+        std::string localExtra;
+        std::uint16_t flags;
+        std::string written;  // the file written; none: the archive is damaged at `shown`
+        std::string shown;
+    } cases[] = {
+        {"the same field in both records", "_uri.txt", UnicodePath("_uri.txt", "Юрий.txt"), {},
+         UnicodePath("_uri.txt", "Юрий.txt"), 0, "Юрий.txt", ""},
+        {"other bytes that decode to the same name", "_.txt", UnicodePath("_.txt", "café.txt"), "caf\x82.txt", "",
+         0, "café.txt", ""},
+        {"a stale first field: the stored name, also where a second one fits", "name.txt",
+         stale + UnicodePath("name.txt", "second.txt"), {}, stale + UnicodePath("name.txt", "second.txt"), 0,
+         "name.txt", ""},
+        {"fields that say different names", "name.txt", UnicodePath("name.txt", "central-name.txt"), {},
+         UnicodePath("name.txt", "local-name.txt"), 0, "", "central-name.txt"},
+        {"a field in the central record only", "name.txt", UnicodePath("name.txt", "central-name.txt"), {}, "", 0,
+         "", "central-name.txt"},
+        {"a field in the local header only", "name.txt", "", {}, UnicodePath("name.txt", "local-name.txt"), 0, "",
+         "name.txt"},
+        {"a stale field in the central record, one that fits in the local header", "name.txt", stale, {},
+         UnicodePath("name.txt", "local-name.txt"), 0, "", "name.txt"},
+        {"stored names that differ", "a.txt", "", "b.txt", "", 0, "", "a.txt"},
+        {"a local name that does not decode", "café.txt", "", "caf\xE9.txt", "", FlagUtf8Name, "", "café.txt"},
+        {"a local name with a zero byte", "setup.exe", "", std::string("setup.exe\0", 10), "", 0, "", "setup.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        ScratchFolder scratch;
+        ZipEntry entry = StoredEntry(c.name, "content");
+        entry.flags = c.flags;
+        entry.localName = c.localName;
+        entry.centralExtra = BytesOf(c.centralExtra);
+        entry.localExtra = BytesOf(c.localExtra);
+        SfxSession sfx(scratch, BuildZip({entry, StoredEntry("other.txt", "other")}));
+        if (!c.written.empty()) {
+            EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
+            EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Information, "All files have been successfully extracted.")});
+            EXPECT_EQ(Files(scratch / "out"),
+                      (std::map<std::string, std::string>{{c.written, "content"}, {"other.txt", "other"}}));
+            // The file list, which the user sees, shows the same names.
+            const HWND fileList = CreateDialogParamA(nullptr, "FILELIST", nullptr, nullptr, 0);
+            ExtractEntries(fileList, MainListId, true);
+            std::vector<std::string> rows;
+            for (const auto& row : headless::Rows(fileList, MainListId)) rows.push_back(row.name);
+            DestroyWindow(fileList);
+            std::sort(rows.begin(), rows.end());
+            std::vector<std::string> names = {c.written, "other.txt"};
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(rows, names);
+        } else {
+            EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
+            // Once when the list is made, once more when Extract is pressed.
+            EXPECT_EQ(Boxes(), std::vector<std::string>(2, Box(StartupCaption, Stop, Damaged + "\nEntry: " + c.shown)));
+            EXPECT_TRUE(Files(scratch / "out").empty());
+        }
+    }
+}
+
+namespace {
+
+// What the attribute pass could change of a path: its mode and its attributes.
+std::pair<unsigned, DWORD> AttributesOf(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return {info.st_mode, GetFileAttributesA(path.c_str())};
+}
+
+}  // namespace
+
+// Attributes go to the paths the pass wrote, by the text it wrote them under:
+// never to a file beside the folder, the folder that holds it or the folder
+// itself, whatever a Unicode Path field says.
+TEST_F(UnicodeNames, AttributesNeverReachAPathOutsideTheFolderOrTheFolderItself) {
+    const struct {
+        const char* what;
+        std::string stored;
+        std::optional<std::string> path;  // a Unicode Path field for the stored name
+        bool inBothRecords;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"a file beside the folder", "a.txt", "../victim.txt", true,
+         {InvalidName("../victim.txt"), FailedAt("../victim.txt", "invalid name")}},
+        {"the folder that holds the target", "a.txt", "..", true, {InvalidName(".."), FailedAt("..", "invalid name")}},
+        {"the target folder itself", "a.txt", "", true,
+         {InvalidName("\"\""), FailedAt("\"\"", "invalid name")}},
+        {"a folder entry for the target folder itself", "a/", "", true,
+         {InvalidName("\"\""), FailedAt("\"\"", "invalid name")}},
+        {"a field in the central record only", "a.txt", "../victim.txt", false,
+         std::vector<std::string>(2, Box(StartupCaption, Stop, Damaged + "\nEntry: ../victim.txt"))},
+        {"\"./\", made by the pass", "./", {}, true,
+         {Box(Browser, Information, "All files have been successfully extracted.")}},
+    };
+    const DWORD anyOfThem = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        ScratchFolder scratch;
+        WriteWholeFile(scratch / "victim.txt", std::string("the user's"));
+        const auto victim = AttributesOf(scratch / "victim.txt"), parent = AttributesOf(scratch.path());
+        ZipEntry entry = StoredEntry(c.stored, "");
+        entry.externalAttributes = 0x37;  // read-only, hidden, system, archive, and a folder's bit
+        if (c.path) {
+            entry.centralExtra = BytesOf(UnicodePath(c.stored, *c.path));
+            if (c.inBothRecords) entry.localExtra = entry.centralExtra;
+        }
+        SfxSession sfx(scratch, BuildZip({entry, StoredEntry("ok.txt", "ok")}));
+        sfx.ExtractAll(scratch / "out");
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(ReadWholeFile(scratch / "victim.txt"), BytesOf("the user's"));
+        EXPECT_EQ(AttributesOf(scratch / "victim.txt"), victim);
+        EXPECT_EQ(AttributesOf(scratch.path()), parent);
+        const DWORD out = GetFileAttributesA((scratch / "out").c_str());
+        if (out != INVALID_FILE_ATTRIBUTES) EXPECT_EQ(out & anyOfThem, 0u) << "the target folder keeps its own";
     }
 }

@@ -878,6 +878,72 @@ EOF
   [ "$(cat "$out/plain.txt")" = "content of ./plain.txt" ] || fail "content of plain.txt"
 }
 
+# Attributes go only to what the pass wrote, under the name it wrote it: a
+# Unicode Path field that names a file beside the target folder, the folder
+# holding it or the folder itself is refused (in both records) or makes the
+# archive damaged (in the central record alone), and none of them changes;
+# a file the pass wrote gets its attributes. An entry "./" that makes the
+# folder leaves it as it is.
+scenario_attributes_stay_inside() {
+  local target=$SCENARIO_DIR/target out=$SCENARIO_DIR/target/out
+  mkdir -p "$target"
+  echo "the user's" >"$target/victim.txt"
+  python3 - "$SCENARIO_DIR" <<'PY'
+import struct, sys, zlib
+def unicode_path(stored, text):
+    data = struct.pack("<BI", 1, zlib.crc32(stored)) + text.encode()
+    return struct.pack("<HH", 0x7075, len(data)) + data
+def archive(entries):
+    local = central = b""
+    for name, attributes, local_extra, central_extra in entries:
+        data = b"content of " + name
+        fields = struct.pack("<HHHIII", 0, 0x6000, 0x5A21, zlib.crc32(data), len(data), len(data))
+        central += (b"PK\x01\x02" + struct.pack("<HHH", 20, 20, 0) + fields +
+                    struct.pack("<HHHHHII", len(name), len(central_extra), 0, 0, 0, attributes, len(local)) +
+                    name + central_extra)
+        local += (b"PK\x03\x04" + struct.pack("<HH", 20, 0) + fields +
+                  struct.pack("<HH", len(name), len(local_extra)) + name + local_extra + data)
+    count = len(entries)
+    return local + central + b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, count, count, len(central), len(local), 0)
+def both(name, text):
+    return (name, 0x27, unicode_path(name, text), unicode_path(name, text))
+open(sys.argv[1] + "/both.zip", "wb").write(archive([
+    both(b"a.txt", "../victim.txt"), both(b"b.txt", ".."), both(b"c.txt", ""),
+    (b"./", 0x17, b"", b""), (b"ok.txt", 0x21, b"", b"")]))
+open(sys.argv[1] + "/central.zip", "wb").write(
+    archive([(b"a.txt", 0x27, b"", unicode_path(b"a.txt", "../victim.txt"))]))
+PY
+  sfx both.exe "$SCENARIO_DIR/both.zip" --flags 0x0A --folder "$(winpath "$out")"
+  sfx central.exe "$SCENARIO_DIR/central.zip" --flags 0x0A --folder "$(winpath "$out")"
+  local modes
+  modes=$(stat -c %a "$target" "$target/victim.txt")
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/central.exe")"
+message "$STARTUP_CAPTION" stop "The archive is damaged or incomplete. Nothing has been extracted.%N%Entry: ../victim.txt"
+exit 3
+attributes "$(winpath "$target/victim.txt")" 0
+attributes "$(winpath "$target")" 0
+start "$(winpath "$SCENARIO_DIR/both.exe")"
+window "$BROWSER"
+click ExtractButton
+message "$BROWSER" exclamation "Invalid filename ../victim.txt"
+message "$BROWSER" exclamation "Invalid filename .."
+message "$BROWSER" exclamation "Invalid filename %Q%%Q%"
+message "$BROWSER" stop "$FAILURE%N%../victim.txt: invalid name"
+click CancelButton
+exit 2
+attributes "$(winpath "$target/victim.txt")" 0
+attributes "$(winpath "$target")" 0
+attributes "$(winpath "$out")" 0
+attributes "$(winpath "$out/ok.txt")" 1
+EOF
+  [ "$(stat -c %a "$target" "$target/victim.txt")" = "$modes" ] || fail "the modes outside the folder changed"
+  [ "$(cat "$target/victim.txt")" = "the user's" ] || fail "victim.txt changed"
+  local got
+  got=$(cd "$out" && find . | sort | tr '\n' ' ')
+  [ "$got" = ". ./ok.txt " ] || fail "written: $got"
+}
+
 # An SFX started from a folder outside the ANSI code page (a Cyrillic user
 # profile on a Western system) opens itself, proposes that folder and
 # extracts into it.

@@ -8,7 +8,8 @@
 // SCRIPT has one command per line, in UTF-8; arguments are words or "quoted
 // texts" (a quoted text ends at the next double quote; there are no escapes,
 // so Windows paths need no doubling). %TEMP% in an argument stands for the
-// temporary folder as Windows gives it, %N% for a line break. Blank lines and lines starting with #
+// temporary folder as Windows gives it, %N% for a line break, %Q% for a
+// double quote. Blank lines and lines starting with #
 // are skipped. Every text goes to and comes from the SFX in UTF-16, so names
 // in any script compare as written.
 //
@@ -44,6 +45,8 @@
 //   within MILLISECONDS         the next message box must open this soon
 //   closes                      the current dialog closes
 //   rmdir FOLDER                remove an (empty) folder
+//   attributes PATH BITS        of read-only (1), hidden (2) and system (4),
+//                               PATH has exactly BITS
 //   no-message                  no message box is open (after a pause)
 //   gone CAPTION                no window with this caption (after a pause)
 //   stays SECONDS               the current dialog is still open after SECONDS
@@ -137,6 +140,7 @@ std::vector<std::string> Split(const std::string& line) {
             word.replace(temp, 6, Utf8(path));
         }
         for (size_t at = word.find("%N%"); at != std::string::npos; at = word.find("%N%", at)) word.replace(at, 3, "\n");
+        for (size_t at = word.find("%Q%"); at != std::string::npos; at = word.find("%Q%", at)) word.replace(at, 3, "\"");
         words.push_back(word);
     }
     return words;
@@ -620,6 +624,13 @@ void Run(const std::vector<std::string>& a) {
     } else if (command == "rmdir") {
         need(1);
         if (!RemoveDirectoryW(Wide(a[1]).c_str())) Fail("cannot remove " + a[1]);
+    } else if (command == "attributes") {
+        need(2);
+        const DWORD attributes = GetFileAttributesW(Wide(a[1]).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) Fail("cannot read the attributes of " + a[1]);
+        const DWORD bits = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        if (bits != static_cast<DWORD>(Number(a[2])))
+            Fail(a[1] + " has attributes " + std::to_string(bits) + ", expected " + a[2]);
     } else if (command == "no-message") {
         Sleep(1000);
         if (HWND box = FindMessageBox("")) Fail("a message box is open: " + Quote(WindowText(GetDlgItem(box, 0xFFFF))));

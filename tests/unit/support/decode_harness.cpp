@@ -95,7 +95,6 @@ std::vector<ArchiveEntryOutcome> DecodeArchive(const std::string& zipPath, const
         outcome.method = ExtractState.CurrentHeader.method;
         outcome.headerCrc = ExtractState.CurrentHeader.crc32;
         outcome.name.assign(Walk.WalkName.data(), Walk.WalkName.size());
-        SkipSelfImage(ExtractState.CurrentHeader.extraLength);
         outcome.passwordFits = true;
         if (ExtractState.CurrentHeader.flags & FlagEncrypted) {
             std::uint8_t header[2 * EncryptionHeaderSize];

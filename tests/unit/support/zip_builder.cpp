@@ -67,10 +67,12 @@ std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries) {
         Put32(out, zeroSizes ? 0 : e.crc32);
         Put32(out, zeroSizes ? 0 : static_cast<std::uint32_t>(e.data.size()));
         Put32(out, zeroSizes ? 0 : e.uncompressedSize);
-        Put16(out, static_cast<std::uint32_t>(e.name.size()));
-        Put16(out, static_cast<std::uint32_t>(e.extra.size()));
-        out.insert(out.end(), e.name.begin(), e.name.end());
+        const std::string& localName = e.localName ? *e.localName : e.name;
+        Put16(out, static_cast<std::uint32_t>(localName.size()));
+        Put16(out, static_cast<std::uint32_t>(e.extra.size() + e.localExtra.size()));
+        out.insert(out.end(), localName.begin(), localName.end());
         out.insert(out.end(), e.extra.begin(), e.extra.end());
+        out.insert(out.end(), e.localExtra.begin(), e.localExtra.end());
         out.insert(out.end(), e.data.begin(), e.data.end());
         if (e.descriptorBehind || e.sizesOnlyInDescriptor) {
             if (!e.descriptorUnsigned) Put32(out, 0x08074B50);
@@ -96,7 +98,7 @@ std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries) {
         Put32(out, static_cast<std::uint32_t>(e.data.size()));
         Put32(out, e.uncompressedSize);
         Put16(out, static_cast<std::uint32_t>(e.name.size()));
-        Put16(out, static_cast<std::uint32_t>(e.extra.size()));
+        Put16(out, static_cast<std::uint32_t>(e.extra.size() + e.centralExtra.size()));
         Put16(out, 0);
         Put16(out, 0);
         Put16(out, 0);
@@ -104,6 +106,7 @@ std::vector<std::uint8_t> BuildZip(const std::vector<ZipEntry>& entries) {
         Put32(out, offsets[i]);
         out.insert(out.end(), e.name.begin(), e.name.end());
         out.insert(out.end(), e.extra.begin(), e.extra.end());
+        out.insert(out.end(), e.centralExtra.begin(), e.centralExtra.end());
     }
     const std::uint32_t centralSize = static_cast<std::uint32_t>(out.size()) - centralStart;
     Put32(out, 0x06054B50);

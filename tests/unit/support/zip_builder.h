@@ -3,6 +3,7 @@
 // not produce: data descriptors behind sized entries, odd signatures, empty
 // names, unknown methods, broken data.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct ZipEntry {
     std::uint32_t uncompressedSize = 0;
     std::uint32_t externalAttributes = 0x20;
     std::vector<std::uint8_t> extra;      // in the local and the central record
+    // Where the two records differ: the local header's own name (`name` is
+    // then the central record's), and blocks behind `extra` in one record only.
+    std::optional<std::string> localName;
+    std::vector<std::uint8_t> localExtra;
+    std::vector<std::uint8_t> centralExtra;
     std::uint32_t signature = 0x04034B50;
     bool descriptorBehind = false;        // a 16-byte data descriptor follows the data
     bool sizesOnlyInDescriptor = false;   // local header sizes and CRC are 0
