@@ -35,6 +35,17 @@ std::string FailureAt(const std::string& entry, const std::string& reason) {
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
+// The archive `zip` in the scratch folder, extracted by the stub into "out",
+// gives the tree unzip writes into "ref", with only the success message.
+void ExpectSameTreeAsUnzip(const ScratchFolder& scratch, const std::string& zip) {
+    ASSERT_EQ(RunCommand("unzip -q " + Quote(scratch / zip) + " -d " + Quote(scratch / "ref")), 0);
+    headless::Reset();
+    SfxSession sfx(scratch, ReadWholeFile(scratch / zip));
+    EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+    EXPECT_EQ(CompareTrees(scratch / "ref", scratch / "out"), "");
+}
+
 // Text, binary, empty, nested and empty folders, a blank in a name, a file of
 // more than two windows, and optionally a read-only file; fixed even-second times.
 void MakeCorpus(const std::string& dir, bool withReadOnly) {
@@ -87,13 +98,7 @@ TEST_F(Extraction, ArchivesOfRealToolsExtractAsUnzipDoes) {
         ScratchFolder scratch;
         MakeCorpus(scratch / "src", t.readOnlyKept);
         ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && " + t.command), 0);
-        ASSERT_EQ(RunCommand("unzip -q " + Quote(scratch / "a.zip") + " -d " + Quote(scratch / "ref")), 0);
-
-        headless::Reset();
-        SfxSession sfx(scratch, ReadWholeFile(scratch / "a.zip"));
-        EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
-        EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
-        EXPECT_EQ(CompareTrees(scratch / "ref", scratch / "out"), "");
+        ExpectSameTreeAsUnzip(scratch, "a.zip");
     }
 }
 
@@ -138,12 +143,7 @@ TEST_F(Extraction, StreamedArchivesOfRealToolsExtractAsUnzipDoes) {
                              "sub/x.txt"),
                   0);
         ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && " + t.command), 0);
-        ASSERT_EQ(RunCommand("unzip -q " + Quote(scratch / "s.zip") + " -d " + Quote(scratch / "ref")), 0);
-        headless::Reset();
-        SfxSession sfx(scratch, ReadWholeFile(scratch / "s.zip"));
-        EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
-        EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
-        EXPECT_EQ(CompareTrees(scratch / "ref", scratch / "out"), "");
+        ExpectSameTreeAsUnzip(scratch, "s.zip");
     }
 }
 
@@ -175,13 +175,7 @@ TEST_F(Extraction, ArchivesOfRealToolsInOtherLayoutsExtractAsUnzipDoes) {
         WriteWholeFile(scratch / "src/sub/y.txt", std::string("why\n"));
         ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && touch -d '2025-01-01 12:00:00' a.txt sub sub/*"), 0);
         ASSERT_EQ(RunCommand("cd " + Quote(scratch / "src") + " && " + t.command), 0);
-        ASSERT_EQ(RunCommand("unzip -q " + Quote(scratch / "s.zip") + " -d " + Quote(scratch / "ref")), 0);
-
-        headless::Reset();
-        SfxSession sfx(scratch, ReadWholeFile(scratch / "s.zip"));
-        EXPECT_TRUE(sfx.ExtractAll(scratch / "out"));
-        EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
-        EXPECT_EQ(CompareTrees(scratch / "ref", scratch / "out"), "");
+        ExpectSameTreeAsUnzip(scratch, "s.zip");
     }
 }
 
