@@ -40,11 +40,8 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 # into .data$name sections, which take file space (7 KB of CRC tables), where
 # without it they go to .bss, which takes none.
 target_compile_options(sfx_image PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} -Os -ffunction-sections
-    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
-    -fno-use-cxa-atexit -fno-stack-protector -fno-ident -mpreferred-stack-boundary=2
-    -mno-stack-arg-probe -mno-accumulate-outgoing-args -Wframe-larger-than=4000
-    -fno-inline-functions-called-once -flto>)
+  $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} ${STUB_CODEGEN_FLAGS} -ffunction-sections
+    -fno-use-cxa-atexit -fno-ident -mno-stack-arg-probe -Wframe-larger-than=4000>)
 
 # The memory primitives must not be recognised as memcpy/memset loops and
 # compiled into calls to themselves; they stay out of the link-time

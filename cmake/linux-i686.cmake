@@ -1,0 +1,11 @@
+# 32-bit x86 Linux with the host's g++ (gcc-multilib, g++-multilib): the
+# decoder benchmark on the code generation of the shipped stub, which is a
+# 32-bit program. The libraries come from Debian's i386 packages.
+set(CMAKE_C_COMPILER gcc)
+set(CMAKE_CXX_COMPILER g++)
+# 64-bit file offsets and inode numbers, as the POSIX layer expects: without
+# them stat() fails on file systems with large inode numbers.
+set(CMAKE_C_FLAGS_INIT "-m32 -D_FILE_OFFSET_BITS=64")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -D_FILE_OFFSET_BITS=64")
+set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
+set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
