@@ -194,6 +194,8 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 && RefusedAsWriteProtected(path)) return FALSE;
     if (mkdir(path.c_str(), 0777) != 0) {
         SetLastErrorFromErrno(errno);
         if (errno == ENOENT) SetLastError(ERROR_PATH_NOT_FOUND);
@@ -217,6 +219,11 @@ BOOL DeleteFileA(LPCSTR fileName) {
         SetLastError(ERROR_ACCESS_DENIED);  // read-only files are not deleted, as on Windows
         return FALSE;
     }
+    if (lstat(path.c_str(), &info) == 0 && OpenWithoutDeleteSharing(info)) {
+        SetLastError(ERROR_SHARING_VIOLATION);  // nor files open without delete sharing
+        return FALSE;
+    }
+    if (RefusedAsWriteProtected(path)) return FALSE;
     if (unlink(path.c_str()) != 0) {
         SetLastErrorFromErrno(errno);
         return FALSE;
