@@ -26,8 +26,6 @@ void ResetExtractPass() {
     ExtractPass.CancelRequested = false;
     ExtractPass.Running = false;
     ExtractPass.FirstFailure.clear();
-    ExtractPass.FailedEntries = 0;
-    ExtractPass.FilesKept = false;
     ExtractPass.WrittenEntries.clear();
 }
 
@@ -54,7 +52,7 @@ public:
 
 // The message for a path that the platform refused: one it cannot take is
 // reported as too long, not as a fault of the archive or of the disk. (Out
-// of line: three callers, and the image counts every byte.)
+// of line: two callers, and the image counts every byte.)
 __attribute__((noinline)) const char* RefusalText(const char* text) {
     return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? "Path too long " : text;
 }
@@ -68,7 +66,10 @@ void EntryFailure(const char* text, const String& name, const String& entry, con
     NoteFailure(entry, reason);
     String message(text);
     message += name;
-    if (platformRefused) AddFailureReason(message, ExtractState.OutputError);
+    if (platformRefused) {
+        message += '\n';
+        message += FailureReason(ExtractState.OutputError);
+    }
     if (ShowMessage(message.c_str(), "", MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL) ExtractPass.CancelRequested = true;
 }
 

@@ -75,26 +75,24 @@ bool OutputFile::Commit(const String& target) {
     if (DosDateTimeToFileTime(ExtractState.EntryDosDate, ExtractState.EntryDosTime, &local) &&
         LocalFileTimeToFileTime(&local, &utc))
         SetFileTime(ExtractState.OutputHandle, &utc, &utc, &utc);
-    bool done = CloseHandle(ExtractState.OutputHandle) != 0;
+    committed_ = CloseHandle(ExtractState.OutputHandle) != 0;
     ExtractState.OutputHandle = INVALID_HANDLE_VALUE;
-    DWORD error = GetLastError();
-    if (done && made_ == &temporary_) {
+    ExtractState.OutputError = GetLastError();
+    if (committed_ && made_ == &temporary_) {
         // A read-only file is not replaced: it loses the attribute first, and
-        // gets it back if the replacement fails. The new file has the entry's
-        // attributes (the attribute pass), none of the old file's.
+        // gets its own back if the replacement fails. The new file has the
+        // entry's attributes (the attribute pass), none of the old file's.
         const WidePath wideTarget(target);
-        const bool readOnly = (replaced_ & FILE_ATTRIBUTE_READONLY) != 0;
-        if (readOnly) SetFileAttributesW(wideTarget, FILE_ATTRIBUTE_NORMAL);
-        done = MoveFileExW(WidePath(temporary_), wideTarget, MOVEFILE_REPLACE_EXISTING) != 0;
-        // The temporary file was made in the same folder, so the folder takes
-        // new files: a refusal means that the file is open elsewhere.
-        error = GetLastError();
-        if (error == ERROR_ACCESS_DENIED) error = ERROR_SHARING_VIOLATION;
-        if (!done && readOnly) SetFileAttributesW(wideTarget, replaced_);
+        if (replaced_ & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(wideTarget, FILE_ATTRIBUTE_NORMAL);
+        committed_ = MoveFileExW(WidePath(temporary_), wideTarget, MOVEFILE_REPLACE_EXISTING) != 0;
+        if (!committed_) {
+            // The temporary file was made in the same folder, so the folder
+            // takes new files: a refusal means that the file is open elsewhere.
+            ExtractState.OutputError = ERROR_SHARING_VIOLATION;
+            SetFileAttributesW(wideTarget, replaced_);
+        }
     }
-    ExtractState.OutputError = error;
-    committed_ = done;
-    return done;
+    return committed_;
 }
 
 OutputFile::~OutputFile() {
@@ -105,14 +103,14 @@ OutputFile::~OutputFile() {
     if (!committed_ && made_ != nullptr) DeleteFileW(WidePath(*made_));
 }
 
-void AddFailureReason(String& text, DWORD error) {
-    // Each error code with the number of its reason below.
+const char* FailureReason(DWORD error) {
+    // Each error with words, and the number of its words below.
     static const struct {
-        std::uint16_t error;
-        std::uint8_t reason;
+        std::uint8_t error;
+        std::uint8_t words;
     } known[] = {
-        {ERROR_ACCESS_DENIED, 0}, {ERROR_WRITE_PROTECT, 0}, {ERROR_SHARING_VIOLATION, 1}, {ERROR_LOCK_VIOLATION, 1},
-        {ERROR_DISK_FULL, 2},     {ERROR_HANDLE_DISK_FULL, 2}, {ERROR_FILENAME_EXCED_RANGE, 3}, {FolderInTheWay, 4},
+        {ERROR_ACCESS_DENIED, 0}, {ERROR_WRITE_PROTECT, 0},    {ERROR_SHARING_VIOLATION, 1},    {ERROR_DISK_FULL, 2},
+        {ERROR_HANDLE_DISK_FULL, 2}, {ERROR_FILENAME_EXCED_RANGE, 3}, {FolderInTheWay, 4},
     };
     static const char reasons[] =
         "Access is denied.\0"
@@ -120,15 +118,13 @@ void AddFailureReason(String& text, DWORD error) {
         "The disk is full.\0"
         "The path is too long.\0"
         "A folder of that name is in the way.";
-    text += '\n';
+    static char number[24];
     for (const auto& k : known) {
         if (k.error != error) continue;
         const char* reason = reasons;
-        for (int n = k.reason; n > 0; --n) reason += TextLength(reason) + 1;
-        text += reason;
-        return;
+        for (int n = k.words; n > 0; --n) reason += TextLength(reason) + 1;
+        return reason;
     }
-    char number[24];
     wsprintfA(number, "Error code %u.", static_cast<unsigned>(error));
-    text += number;
+    return number;
 }

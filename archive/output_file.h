@@ -42,6 +42,6 @@ private:
     bool committed_ = false;
 };
 
-// Adds a line to `text` that says in words why the platform refused a file
-// operation with `error`.
-void AddFailureReason(String& text, DWORD error);
+// Why the platform refused a file operation with `error`, in words (the
+// text may live in a buffer that the next call overwrites).
+const char* FailureReason(DWORD error);

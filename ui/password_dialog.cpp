@@ -27,7 +27,8 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         SetFocus(GetDlgItem(dialog, PasswordFieldId));
         return FALSE;
     }
-    // OK gives the password; Cancel (the button, Escape, the close box) none.
+    // OK gives the password; Cancel (the button, Escape, the close box) none,
+    // whatever was typed.
     const WORD command = LOWORD(wParam);
     if (message == WM_COMMAND && (command == IDOK || command == IDCANCEL)) {
         if (command == IDOK)

@@ -45,7 +45,7 @@ TEST_F(PasswordDialog, OkGivesThePasswordAndEveryOtherWayOutNone) {
         });
         String password("stale");
         EXPECT_EQ(AskPassword(String("a.txt"), false, password), w.given);
-        if (w.given) EXPECT_STREQ(password.c_str(), "open sesame");
+        EXPECT_STREQ(password.c_str(), w.given ? "open sesame" : "") << "what was typed counts only with OK";
         EXPECT_TRUE(headless::Failures().empty()) << "the prompt has closed";
     }
 }

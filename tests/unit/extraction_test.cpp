@@ -617,18 +617,13 @@ TEST(FailureReasons, EachErrorHasItsWords) {
         {ERROR_ACCESS_DENIED, "Access is denied."},
         {ERROR_WRITE_PROTECT, "Access is denied."},
         {ERROR_SHARING_VIOLATION, "The file is in use by another program."},
-        {ERROR_LOCK_VIOLATION, "The file is in use by another program."},
         {ERROR_DISK_FULL, "The disk is full."},
         {ERROR_HANDLE_DISK_FULL, "The disk is full."},
         {ERROR_FILENAME_EXCED_RANGE, "The path is too long."},
         {ERROR_ALREADY_EXISTS, "A folder of that name is in the way."},
         {1117, "Error code 1117."},
     };
-    for (const auto& c : cases) {
-        String text("Cannot open file x");
-        AddFailureReason(text, c.error);
-        EXPECT_EQ(std::string(text.c_str()), std::string("Cannot open file x\n") + c.words) << c.error;
-    }
+    for (const auto& c : cases) EXPECT_STREQ(FailureReason(c.error), c.words) << c.error;
 }
 
 TEST_F(Extraction, ReadOnlyHiddenAndSystemAreSetAndPlainFilesStayWritable) {
