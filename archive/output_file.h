@@ -23,11 +23,11 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Makes the file for `target` (its "/" become "\"; it must outlive this
-    // object) into OutputHandle:
-    // the target itself when nothing stands there (missing folders of the
-    // path are made first), a temporary file in its folder when a file
-    // stands there and `overwrite` is set. Refused: OutputError says why.
+    // Makes the file for `target` (its "/" become "\"; the text must outlive
+    // this object) into OutputHandle: the target itself when nothing stands
+    // there (missing folders of the path are made first), a temporary file
+    // in its folder when a file stands there and `overwrite` is set.
+    // Refused: OutputError says why.
     OutputFileOutcome Create(String& target, bool overwrite);
     // The entry is verified: the file gets the entry's time, is closed and,
     // if temporary, takes the target's place, whose attributes go with it.

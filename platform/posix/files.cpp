@@ -70,9 +70,14 @@ bool ShareConflict(const struct stat& info, DWORD access, DWORD shareMode) {
 std::vector<FileObject*> HandlesOn(const struct stat& info) {
     std::vector<FileObject*> handles;
     for (FileObject* file : OpenFiles) {
-        struct stat fileInfo;
-        if (fstat(file->fd, &fileInfo) == 0 && fileInfo.st_dev == info.st_dev && fileInfo.st_ino == info.st_ino)
-            handles.push_back(file);
+        if (!file->identityKnown) {
+            struct stat fileInfo;
+            if (fstat(file->fd, &fileInfo) != 0) continue;
+            file->device = fileInfo.st_dev;
+            file->inode = fileInfo.st_ino;
+            file->identityKnown = true;
+        }
+        if (file->device == info.st_dev && file->inode == info.st_ino) handles.push_back(file);
     }
     return handles;
 }
@@ -93,9 +98,11 @@ void SetWriteProtectedFolder(const char* folder) {
     if (!WriteProtectedFolder.empty() && WriteProtectedFolder.back() != '/') WriteProtectedFolder += '/';
 }
 
-bool RefusedAsWriteProtected(const std::string& path) {
+bool RefusedAsWriteProtected(const std::string& path, bool onlyIfNew) {
     if (WriteProtectedFolder.empty() || path.compare(0, WriteProtectedFolder.size(), WriteProtectedFolder) != 0)
         return false;
+    struct stat info;
+    if (onlyIfNew && stat(path.c_str(), &info) == 0) return false;
     LastError = ERROR_ACCESS_DENIED;
     return true;
 }
@@ -156,8 +163,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     }
 
     // Nothing new is made in a folder the user may not write.
-    struct stat existing;
-    if (mayCreate && stat(path.c_str(), &existing) != 0 && RefusedAsWriteProtected(path)) return INVALID_HANDLE_VALUE;
+    if (mayCreate && RefusedAsWriteProtected(path, true)) return INVALID_HANDLE_VALUE;
 
     // A new file is made in one step. An existing one is opened without
     // truncation first, so the checks below can still refuse it untouched.
@@ -218,7 +224,7 @@ BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags) {
         SetLastErrorFromErrno(errno);
         return FALSE;
     }
-    if (RefusedAsWriteProtected(from) || RefusedAsWriteProtected(to)) return FALSE;
+    if (RefusedAsWriteProtected(from, false) || RefusedAsWriteProtected(to, false)) return FALSE;
     if (OpenWithoutDeleteSharing(source)) {
         LastError = ERROR_SHARING_VIOLATION;
         return FALSE;

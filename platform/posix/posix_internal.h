@@ -16,8 +16,9 @@ void SetLastErrorFromErrno(int error);
 // without FILE_SHARE_DELETE, so that it may not be removed or replaced.
 bool OpenWithoutDeleteSharing(const struct stat& info);
 // True, with ERROR_ACCESS_DENIED as the last error, when the POSIX path lies
-// below the write-protected folder (simulated_disk.h).
-bool RefusedAsWriteProtected(const std::string& path);
+// below the write-protected folder (simulated_disk.h); with `onlyIfNew`, only
+// when nothing stands there yet.
+bool RefusedAsWriteProtected(const std::string& path, bool onlyIfNew);
 
 // UTF-16 and the 8-bit code pages of the layer (code_pages.cpp).
 std::string Utf8FromUtf16(LPCWSTR wide);
