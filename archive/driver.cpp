@@ -26,6 +26,8 @@ void ResetExtractPass() {
     ExtractPass.CancelRequested = false;
     ExtractPass.Running = false;
     ExtractPass.FirstFailure.clear();
+    ExtractPass.FailedEntries = 0;
+    ExtractPass.FilesKept = false;
     ExtractPass.WrittenEntries.clear();
 }
 
@@ -34,7 +36,7 @@ namespace {
 constexpr int PasswordPrompts = 3;
 
 void NoteFailure(const String& name, const char* reason) {
-    if (!ExtractPass.FirstFailure.empty()) return;
+    if (ExtractPass.FailedEntries++ != 0) return;
     ExtractPass.FirstFailure = name;
     ExtractPass.FirstFailure += ": ";
     ExtractPass.FirstFailure += reason;
@@ -52,36 +54,32 @@ public:
 
 // The message for a path that the platform refused: one it cannot take is
 // reported as too long, not as a fault of the archive or of the disk. (Out
-// of line: three callers, and the image counts every byte.)
+// of line: two callers, and the image counts every byte.)
 __attribute__((noinline)) const char* RefusalText(const char* text) {
     return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? "Path too long " : text;
 }
 
-// The output file of one entry. Whatever ends the entry, the file gets the
-// entry's time and is closed.
-class EntryOutput {
-public:
-    explicit EntryOutput(const String& target) : target_(target) {}
-    ~EntryOutput() {
-        FILETIME local, utc;
-        // A DOS date that names no day leaves the file with its current time.
-        if (DosDateTimeToFileTime(ExtractState.EntryDosDate, ExtractState.EntryDosTime, &local) && LocalFileTimeToFileTime(&local, &utc))
-            SetFileTime(ExtractState.OutputHandle, &utc, &utc, &utc);
-        if (!CloseHandle(ExtractState.OutputHandle)) ShowMessage("Cannot close file ", target_.c_str(), MB_ICONEXCLAMATION);
-        ExtractState.OutputHandle = INVALID_HANDLE_VALUE;
-        if (discard) DeleteFileW(WidePath(target_));
+// A box about the entry `entry`, which failed for `reason`: `text` and
+// `name`, and with `platformRefused` a line that says why the platform
+// refused the file (OutputError). OK goes on with the next entry, Cancel
+// ends the pass as the Cancel button does.
+void EntryFailure(const char* text, const String& name, const String& entry, const char* reason,
+                  bool platformRefused = false) {
+    NoteFailure(entry, reason);
+    String message(text);
+    message += name;
+    if (platformRefused) {
+        message += '\n';
+        message += FailureReason(ExtractState.OutputError);
     }
-    bool discard = false;  // removed once closed: the unfinished file of a cancelled pass
-    EntryOutput(const EntryOutput&) = delete;
-    EntryOutput& operator=(const EntryOutput&) = delete;
+    if (ShowMessage(message.c_str(), "", MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL) ExtractPass.CancelRequested = true;
+}
 
-private:
-    const String& target_;
-};
+enum PasswordOutcome { PasswordFits, PasswordWrong, PasswordNotGiven };
 
 // The password stage of an encrypted entry: the remembered password first,
-// then at most three prompts, each naming the entry. True when a password fits.
-bool FindEntryPassword(const String& name) {
+// then at most three prompts, each naming the entry.
+PasswordOutcome FindEntryPassword(const String& name) {
     HeapBlock header(2 * EncryptionHeaderSize);
     std::uint8_t* bytes = header.bytes();
     const std::uint32_t read = ReadSelfImage(bytes, EncryptionHeaderSize);
@@ -93,13 +91,13 @@ bool FindEntryPassword(const String& name) {
     String& password = ExtractPass.CurrentPassword;
     if (!password.empty() &&
         CheckEncryptionHeader(bytes, EncryptionHeaderSize, entry.flags, timeAndDate, entry.crc32, password))
-        return true;
+        return PasswordFits;
     for (int prompt = 0; prompt < PasswordPrompts && !ExtractPass.CancelRequested; ++prompt) {
-        if (!AskPassword(name, prompt > 0, password)) return false;
+        if (!AskPassword(name, prompt > 0, password)) return PasswordNotGiven;
         if (CheckEncryptionHeader(bytes, EncryptionHeaderSize, entry.flags, timeAndDate, entry.crc32, password))
-            return true;
+            return PasswordFits;
     }
-    return false;
+    return PasswordWrong;
 }
 
 enum class EntryOutcome { Next, EndWalk };
@@ -113,12 +111,12 @@ EntryOutcome FolderRefused(const String& name, const String& folder) {
     const char* text = RefusalText("Error in directory ");
     const char* shown = ToBackslashes(ExtractPass.ExtractFolder);
     const bool noTarget = !FolderExists(shown);
-    if (!noTarget) {
-        shown = folder.c_str();
-        NoteFailure(name, "cannot create the file");
+    if (noTarget) {
+        ShowMessage(text, shown, MB_ICONEXCLAMATION);
+        return EntryOutcome::EndWalk;
     }
-    ShowMessage(text, shown, MB_ICONEXCLAMATION);
-    return noTarget ? EntryOutcome::EndWalk : EntryOutcome::Next;
+    EntryFailure(text, folder, name, "cannot create the file");
+    return EntryOutcome::Next;
 }
 
 // Writes a folder entry: the folder with its missing parents, and no file.
@@ -145,17 +143,18 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     target += name;
     if (name.back() == '/' || name.back() == '\\') return ExtractFolderEntry(list, name, target);
 
-    switch (CreateOutputFile(target, ExtractPass.OverwriteExisting)) {
+    OutputFile output;
+    switch (output.Create(target, ExtractPass.OverwriteExisting)) {
         case OutputFileOutcome::Created: break;
-        case OutputFileOutcome::Kept: DeselectCurrent(list); return EntryOutcome::Next;
+        case OutputFileOutcome::Kept:
+            ExtractPass.FilesKept = true;
+            DeselectCurrent(list);
+            return EntryOutcome::Next;
         case OutputFileOutcome::NoFolder: return FolderRefused(name, ParentPath(target));
         case OutputFileOutcome::Refused:
-            ShowMessage(RefusalText("Cannot open file "), target.c_str(), MB_ICONEXCLAMATION);
-            NoteFailure(name, "cannot create the file");
+            EntryFailure("Cannot open file ", target, name, "cannot create the file", true);
             return EntryOutcome::Next;
     }
-    EntryOutput output(target);
-    MarkWritten(target);
 
     ShowEntryProgress(dialog, name);
     ExtractState.RunningCrc = 0xFFFFFFFFu;
@@ -169,27 +168,21 @@ EntryOutcome ExtractSelectedEntry(HWND dialog, HWND list, const String& name) {
     if (ExtractState.CurrentHeader.method == MethodStored) CopyStoredEntry();
     else DecodeDeflateEntry();
 
-    if (ExtractPass.CancelRequested && ExtractState.EntryIncomplete) {
-        // Stopped by the user: the unfinished file goes.
-        output.discard = true;
-        return EntryOutcome::EndWalk;
-    }
+    // Whatever stops the entry short of a verified file removes what it
+    // wrote, the temporary file or the new one: the user's file stays.
+    // Stopped by the user: the pass ends.
+    if (ExtractPass.CancelRequested && ExtractState.EntryIncomplete) return EntryOutcome::EndWalk;
     if (ExtractState.OutputRefused) {
-        NoteFailure(name, "cannot write");
-        // A full disk will refuse every later entry too: one message ends the pass.
-        if (ExtractState.OutputError == ERROR_DISK_FULL || ExtractState.OutputError == ERROR_HANDLE_DISK_FULL) {
-            String text("Cannot write file ");
-            text += target;
-            text += "\nThe disk is full.";
-            ShowMessage(text.c_str(), "", MB_ICONHAND);
-            return EntryOutcome::EndWalk;
-        }
+        EntryFailure("Cannot write file ", target, name, "cannot write", true);
     } else if (ExtractState.EntryIncomplete || ExtractState.RemainingOutput != 0) {
         NoteFailure(name, "damaged data");
     } else if ((ExtractState.RunningCrc ^ 0xFFFFFFFFu) != ExtractState.CurrentHeader.crc32) {
         // A wrong password passes the one-byte check once in 256 times.
         NoteFailure(name, ExtractState.CurrentHeader.flags & FlagEncrypted ? "CRC error (wrong password?)" : "CRC error");
+    } else if (!output.Commit(target)) {
+        EntryFailure("Cannot write file ", target, name, "cannot write", true);
     } else {
+        MarkWritten(target);
         DeselectCurrent(list);
     }
     return EntryOutcome::Next;
@@ -204,7 +197,8 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
 
     ExtractPass.ExtractSucceeded = false;
     bool entryVerdict = false;
-    ExtractPass.FirstFailure.clear();
+    ExtractPass.FailedEntries = 0;
+    ExtractPass.FilesKept = false;
     // Nothing is listed or written from an archive that is not whole.
     if (!Walk.ArchiveVerified && !VerifyArchive()) {
         RunExitCode = ExitUnreadable;
@@ -230,23 +224,21 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
             AddName(list, name, Walk.WalkIndex);
         } else if (rows.IsEntrySelected(Walk.WalkIndex)) {
             // Everything that can refuse the entry is checked before a password
-            // is asked or a file is touched.
+            // is asked or a file is touched. Each failure names the entry and
+            // lets the user go on with the next one or stop.
             entryVerdict = true;
             if (!Walk.WalkNameDecoded || !IsSafeEntryName(name)) {
-                ShowMessage("Invalid filename ", name.c_str(), MB_ICONEXCLAMATION);
-                NoteFailure(name, "invalid name");
+                EntryFailure("Invalid filename ", name, name, "invalid name");
             } else if ((header.method != MethodStored && header.method != MethodDeflated) ||
                        (header.flags & FlagStrongEncryption)) {
-                ShowMessage("Unknown compression type ", name.c_str(), MB_ICONHAND);
-                RunExitCode = ExitFailed;
-                return;
+                EntryFailure("Unknown compression type ", name, name, "unknown method");
             } else {
-                entryVerdict = !(header.flags & FlagEncrypted) || FindEntryPassword(name);
-                if (!entryVerdict && !ExtractPass.CancelRequested) {
-                    ShowMessage("Wrong password, not extracted: ", name.c_str(), MB_ICONEXCLAMATION);
-                    RunExitCode = ExitFailed;
-                }
-                outcome = entryVerdict ? ExtractSelectedEntry(dialog, list, name) : EntryOutcome::EndWalk;
+                const PasswordOutcome password = (header.flags & FlagEncrypted) ? FindEntryPassword(name) : PasswordFits;
+                if (password == PasswordFits) outcome = ExtractSelectedEntry(dialog, list, name);
+                // The prompt left without a password skips the entry.
+                else if (password == PasswordNotGiven) NoteFailure(name, "no password");
+                else if (!ExtractPass.CancelRequested)
+                    EntryFailure("Wrong password, not extracted: ", name, name, "wrong password");
             }
             EntryDone(header.uncompressedSize);
             if (ExtractPass.CancelRequested && outcome == EntryOutcome::Next) outcome = EntryOutcome::EndWalk;
@@ -273,13 +265,16 @@ void ExtractEntries(HWND dialog, int listId, bool listMode) {
         RunExitCode = ExitCancelled;
     } else if (entryVerdict) {
         if (CountSelected(list) == 0) {
-            ShowMessage("All files have been successfully extracted.", "", MB_ICONINFORMATION);
+            ShowMessage("All files have been successfully extracted.",
+                        ExtractPass.FilesKept ? "\nExisting files were not overwritten." : "", MB_ICONINFORMATION);
             ExtractPass.ExtractSucceeded = true;
             RunExitCode = ExitCompleted;
         } else {
             String text("Couldn't extract the selected files.");
-            if (!ExtractPass.FirstFailure.empty()) {
-                text += '\n';
+            if (ExtractPass.FailedEntries != 0) {
+                char count[40];
+                wsprintfA(count, "\nFailed entries: %u. First:\n", ExtractPass.FailedEntries);
+                text += count;
                 text += ExtractPass.FirstFailure;
             }
             ShowMessage(text.c_str(), "", MB_ICONHAND);

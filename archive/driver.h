@@ -24,8 +24,11 @@ struct ExtractPassRecord {
     // or the close box); cleared when a pass begins.
     bool CancelRequested;
     bool Running;
-    // The first entry of the pass that failed and why, for the final report.
+    // The first entry of the pass that failed and why, and how many failed,
+    // for the final report; whether an existing file was kept (overwriting off).
     String FirstFailure;
+    unsigned FailedEntries;
+    bool FilesKept;
     // For each file and folder this pass wrote with attributes to set: the
     // 4 bytes of its external attributes, its path and a zero byte
     // (archive/attributes.cpp).
@@ -45,7 +48,8 @@ void ExtractEntries(HWND dialog, int listId, bool listMode);
 // What a pass asks of the windows that run it (ui/).
 
 // Asks for the password of the entry `entryName` (UTF-8), saying so when the
-// one typed last was wrong. False when the user gave none.
+// one typed last was wrong. False when the user gave none (Cancel, Escape or
+// the close box): the entry is then skipped as a failure.
 bool AskPassword(const String& entryName, bool afterWrongPassword, String& password);
 // Shows that the pass is at the entry `name` and lets the waiting window
 // messages through (often enough to answer the user, seldom enough to cost

@@ -7,8 +7,8 @@
 const char StartupCaption[] = "Kovarin Self-Extracting       ";
 const char BrowserCaption[] = "Kovarin Browser";
 
-void ShowMessage(const char* text, const char* name, UINT icon, const char* caption) {
+int ShowMessage(const char* text, const char* name, UINT icon, const char* caption) {
     String message(text);
     message += name;
-    MessageBoxW(nullptr, WideText(message), WideText(caption), MB_OK | icon);
+    return MessageBoxW(nullptr, WideText(message), WideText(caption), MB_OK | icon);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Every report of the program is a message box with no owner window and one
-// OK button. A message that names a file is its fixed text, which ends in a
+// Every report of the program is a message box with no owner window and an
+// OK button (a box about one entry of a pass also has Cancel, to stop it). A message that names a file is its fixed text, which ends in a
 // blank, followed directly by the name. (The fatal run-time error report has
 // its own box, which must not allocate: runtime/fatal.cpp.)
 #include "platform/platform.h"
@@ -11,5 +11,6 @@ extern const char StartupCaption[];
 extern const char BrowserCaption[];
 
 // Shows `text` followed directly by `name` (both UTF-8) with the icon
-// (MB_ICONHAND, MB_ICONEXCLAMATION or MB_ICONINFORMATION).
-void ShowMessage(const char* text, const char* name, UINT icon, const char* caption = BrowserCaption);
+// (MB_ICONHAND, MB_ICONEXCLAMATION or MB_ICONINFORMATION), to which
+// MB_OKCANCEL may be added; returns the button pressed (IDOK or IDCANCEL).
+int ShowMessage(const char* text, const char* name, UINT icon, const char* caption = BrowserCaption);

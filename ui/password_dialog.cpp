@@ -27,10 +27,13 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         SetFocus(GetDlgItem(dialog, PasswordFieldId));
         return FALSE;
     }
-    // IDCANCEL (the Escape key) is ignored: the prompt cannot be cancelled.
-    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
-        PasswordEntry.count = GetDlgItemTextA(dialog, PasswordFieldId, PasswordEntry.text, sizeof PasswordEntry.text);
-        EndDialog(dialog, 1);
+    // OK gives the password; Cancel (the button, Escape, the close box) none,
+    // whatever was typed.
+    const WORD command = LOWORD(wParam);
+    if (message == WM_COMMAND && (command == IDOK || command == IDCANCEL)) {
+        if (command == IDOK)
+            PasswordEntry.count = GetDlgItemTextA(dialog, PasswordFieldId, PasswordEntry.text, sizeof PasswordEntry.text);
+        EndDialog(dialog, command);
     }
     return FALSE;
 }
@@ -41,9 +44,9 @@ bool AskPassword(const String& entryName, bool afterWrongPassword, String& passw
     PasswordEntry.entryName = entryName.c_str();
     PasswordEntry.afterWrongPassword = afterWrongPassword;
     PasswordEntry.count = 0;
-    RunModalDialog("PASSWD", nullptr, PasswordDialogProc);
+    const bool given = RunModalDialog("PASSWD", nullptr, PasswordDialogProc) == IDOK;
     UINT count = PasswordEntry.count;
     if (count >= sizeof PasswordEntry.text) count = sizeof PasswordEntry.text - 1;
     password = TextFromBuffer(PasswordEntry.text, static_cast<std::uint16_t>(count));
-    return true;
+    return given;
 }

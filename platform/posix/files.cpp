@@ -66,14 +66,52 @@ bool ShareConflict(const struct stat& info, DWORD access, DWORD shareMode) {
     return false;
 }
 
+// The handles of this process open on the file `info` describes.
+std::vector<FileObject*> HandlesOn(const struct stat& info) {
+    std::vector<FileObject*> handles;
+    for (FileObject* file : OpenFiles) {
+        if (!file->identityKnown) {
+            struct stat fileInfo;
+            if (fstat(file->fd, &fileInfo) != 0) continue;
+            file->device = fileInfo.st_dev;
+            file->inode = fileInfo.st_ino;
+            file->identityKnown = true;
+        }
+        if (file->device == info.st_dev && file->inode == info.st_ino) handles.push_back(file);
+    }
+    return handles;
+}
+
 std::string ModuleFileName;
 
 // Bytes the simulated disk still takes; negative: the real disk decides.
 std::int64_t SimulatedDiskRoom = -1;
+// The folder the simulated user may not write, with a trailing "/"; empty: none.
+std::string WriteProtectedFolder;
 
 }  // namespace
 
 void SetSimulatedDiskRoom(std::int64_t bytes) { SimulatedDiskRoom = bytes < 0 ? -1 : bytes; }
+
+void SetWriteProtectedFolder(const char* folder) {
+    WriteProtectedFolder = folder;
+    if (!WriteProtectedFolder.empty() && WriteProtectedFolder.back() != '/') WriteProtectedFolder += '/';
+}
+
+bool RefusedAsWriteProtected(const std::string& path, bool onlyIfNew) {
+    if (WriteProtectedFolder.empty() || path.compare(0, WriteProtectedFolder.size(), WriteProtectedFolder) != 0)
+        return false;
+    struct stat info;
+    if (onlyIfNew && stat(path.c_str(), &info) == 0) return false;
+    LastError = ERROR_ACCESS_DENIED;
+    return true;
+}
+
+bool OpenWithoutDeleteSharing(const struct stat& info) {
+    for (FileObject* file : HandlesOn(info))
+        if (!(file->shareMode & FILE_SHARE_DELETE)) return true;
+    return false;
+}
 
 std::string ToPosixPath(const char* path) {
     std::string result(path);
@@ -123,6 +161,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
         LastError = ERROR_INVALID_PARAMETER;
         return INVALID_HANDLE_VALUE;
     }
+
+    // Nothing new is made in a folder the user may not write.
+    if (mayCreate && RefusedAsWriteProtected(path, true)) return INVALID_HANDLE_VALUE;
 
     // A new file is made in one step. An existing one is opened without
     // truncation first, so the checks below can still refuse it untouched.
@@ -174,6 +215,39 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
                     ? ERROR_ALREADY_EXISTS
                     : ERROR_SUCCESS;
     return file;
+}
+
+BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags) {
+    const std::string from = ToPosixPath(existingName), to = ToPosixPath(newName);
+    struct stat source, target;
+    if (lstat(from.c_str(), &source) != 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    if (RefusedAsWriteProtected(from, false) || RefusedAsWriteProtected(to, false)) return FALSE;
+    if (OpenWithoutDeleteSharing(source)) {
+        LastError = ERROR_SHARING_VIOLATION;
+        return FALSE;
+    }
+    if (lstat(to.c_str(), &target) == 0 && (source.st_dev != target.st_dev || source.st_ino != target.st_ino)) {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+            LastError = ERROR_ALREADY_EXISTS;
+            return FALSE;
+        }
+        // What Windows will not replace: a folder, a read-only file, a file in use.
+        if (S_ISDIR(target.st_mode) || (target.st_mode & 0222) == 0 || !HandlesOn(target).empty()) {
+            LastError = ERROR_ACCESS_DENIED;
+            return FALSE;
+        }
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        SetLastErrorFromErrno(error);
+        if (error == EXDEV) LastError = ERROR_NOT_SAME_DEVICE;
+        if (error == ENOENT) LastError = ERROR_PATH_NOT_FOUND;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 namespace {

@@ -194,6 +194,7 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    if (RefusedAsWriteProtected(path, true)) return FALSE;
     if (mkdir(path.c_str(), 0777) != 0) {
         SetLastErrorFromErrno(errno);
         if (errno == ENOENT) SetLastError(ERROR_PATH_NOT_FOUND);
@@ -213,10 +214,17 @@ BOOL RemoveDirectoryA(LPCSTR pathName) {
 BOOL DeleteFileA(LPCSTR fileName) {
     const std::string path = ToPosixPath(fileName);
     struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && (info.st_mode & 0200) == 0 && !S_ISDIR(info.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);  // read-only files are not deleted, as on Windows
-        return FALSE;
+    if (lstat(path.c_str(), &info) == 0) {
+        if ((info.st_mode & 0200) == 0 && !S_ISDIR(info.st_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);  // read-only files are not deleted, as on Windows
+            return FALSE;
+        }
+        if (OpenWithoutDeleteSharing(info)) {
+            SetLastError(ERROR_SHARING_VIOLATION);  // nor files open without delete sharing
+            return FALSE;
+        }
     }
+    if (RefusedAsWriteProtected(path, false)) return FALSE;
     if (unlink(path.c_str()) != 0) {
         SetLastErrorFromErrno(errno);
         return FALSE;

@@ -54,6 +54,7 @@ void Reset() {
     state.dialogsOpened.clear();
     state.echoMessageBoxes = false;
     state.messageBoxObserver = nullptr;
+    state.messageBoxAnswers.clear();
     state.peekObserver = nullptr;
     SetTickCountStepForTesting(0);
     state.dialogScript.clear();
@@ -73,6 +74,7 @@ void EchoMessageBoxes(bool on) { Headless().echoMessageBoxes = on; }
 void WhenMessageBoxShows(std::function<void(const MessageBoxRecord&)> observer) {
     Headless().messageBoxObserver = std::move(observer);
 }
+void AnswerNextMessageBox(int button) { Headless().messageBoxAnswers.push_back(button); }
 void WhenMessagesArePeeked(std::function<void()> observer) { Headless().peekObserver = std::move(observer); }
 int LoadedLibraries() { return Headless().loadedLibraries; }
 int UnfreedItemLists() { return static_cast<int>(Headless().itemLists.size()); }

@@ -10,7 +10,7 @@
 // messages are dispatched, and the dialog must have ended. A dialog with no
 // action left, or still open after its action, is ended with -1 and the
 // problem is recorded in Failures() (and written to stderr). Message boxes
-// are answered OK at once.
+// are answered at once: OK, or what AnswerNextMessageBox queued.
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,6 +63,10 @@ const std::vector<std::string>& DialogsOpened();
 void EchoMessageBoxes(bool on);
 // Called with each message box while it shows (after it is recorded).
 void WhenMessageBoxShows(std::function<void(const MessageBoxRecord&)> observer);
+// Queues the button that answers the next message box: IDOK or IDCANCEL
+// (a box without a Cancel button cannot be answered so: that is recorded in
+// Failures() and the box answered OK).
+void AnswerNextMessageBox(int button);
 // Called whenever the program looks for waiting messages (PeekMessageA), before
 // it looks: a test can act there as a person would while a pass runs.
 void WhenMessagesArePeeked(std::function<void()> observer);

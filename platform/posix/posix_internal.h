@@ -1,5 +1,7 @@
 #pragma once
 // Shared between the files of the Linux platform layer.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/posix/windows.h"
@@ -10,6 +12,13 @@ std::string ToPosixPath(const char* path);
 int FileDescriptorOf(HANDLE handle);
 // Sets the thread's last error from an errno value.
 void SetLastErrorFromErrno(int error);
+// True when a handle of this process holds the file `info` describes open
+// without FILE_SHARE_DELETE, so that it may not be removed or replaced.
+bool OpenWithoutDeleteSharing(const struct stat& info);
+// True, with ERROR_ACCESS_DENIED as the last error, when the POSIX path lies
+// below the write-protected folder (simulated_disk.h); with `onlyIfNew`, only
+// when nothing stands there yet.
+bool RefusedAsWriteProtected(const std::string& path, bool onlyIfNew);
 
 // UTF-16 and the 8-bit code pages of the layer (code_pages.cpp).
 std::string Utf8FromUtf16(LPCWSTR wide);

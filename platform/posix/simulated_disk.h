@@ -7,3 +7,9 @@
 
 // `bytes` of room from now on; a negative count gives the real disk back.
 void SetSimulatedDiskRoom(std::int64_t bytes);
+
+// A folder the user may not write, for tests of refusals: nothing can be
+// made, removed or renamed below `folder` (a POSIX path) any more; each such
+// call fails with ERROR_ACCESS_DENIED, as on Windows. Files already there
+// can still be opened. An empty path gives the folder back.
+void SetWriteProtectedFolder(const char* folder);

@@ -39,6 +39,10 @@ DWORD GetFileAttributesW(LPCWSTR fileName) { return GetFileAttributesA(FileNameF
 
 BOOL DeleteFileW(LPCWSTR fileName) { return DeleteFileA(FileNameFromWide(fileName).c_str()); }
 
+BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags) {
+    return MoveFileExA(FileNameFromWide(existingName).c_str(), FileNameFromWide(newName).c_str(), flags);
+}
+
 namespace {
 
 void WidenFindData(const WIN32_FIND_DATAA& narrow, WIN32_FIND_DATAW& wide) {

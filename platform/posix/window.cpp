@@ -696,7 +696,15 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
     Headless().messageBoxes.push_back(record);
     if (Headless().echoMessageBoxes) std::fprintf(stderr, "[%s] %s\n", record.caption.c_str(), record.text.c_str());
     if (Headless().messageBoxObserver) Headless().messageBoxObserver(record);
-    return IDOK;
+    std::deque<int>& answers = Headless().messageBoxAnswers;
+    if (answers.empty()) return IDOK;
+    const int answer = answers.front();
+    answers.pop_front();
+    if (answer == IDCANCEL && (type & 0xFu) != MB_OKCANCEL) {
+        RecordFailure("a message box without Cancel was to be answered Cancel: " + text);
+        return IDOK;
+    }
+    return answer;
 }
 
 }  // namespace

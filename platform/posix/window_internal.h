@@ -109,6 +109,7 @@ struct HeadlessState {
     std::vector<std::string> dialogsOpened;
     bool echoMessageBoxes = false;
     std::function<void(const headless::MessageBoxRecord&)> messageBoxObserver;
+    std::deque<int> messageBoxAnswers;  // for the next boxes; OK when empty
     std::function<void()> peekObserver;
 
     struct ScriptedDialog {

@@ -79,6 +79,9 @@ using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
 #define ERROR_NEGATIVE_SEEK 131
 #define ERROR_ALREADY_EXISTS 183
 #define ERROR_SHARING_VIOLATION 32
+#define ERROR_LOCK_VIOLATION 33
+#define ERROR_WRITE_PROTECT 19
+#define ERROR_NOT_SAME_DEVICE 17
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_FILENAME_EXCED_RANGE 206
 #define ERROR_NO_UNICODE_TRANSLATION 1113
@@ -110,6 +113,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
 #define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
 #define CREATE_NEW 1
 #define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
@@ -193,6 +197,15 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes);
 DWORD GetFileAttributesW(LPCWSTR fileName);
 BOOL DeleteFileW(LPCWSTR fileName);
+// Renames a file. An existing target is replaced only with
+// MOVEFILE_REPLACE_EXISTING (ERROR_ALREADY_EXISTS otherwise), and not when it
+// is a folder, read-only, or open through a handle of this process
+// (ERROR_ACCESS_DENIED, as Windows refuses to replace a file in use); a
+// source open without FILE_SHARE_DELETE is not moved (ERROR_SHARING_VIOLATION).
+// The file keeps its own attributes and times: the target's are gone with it.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags);
+BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags);
 
 // The pattern's last component may hold "*" and "?"; "*.*" matches every
 // name, dotless ones too. Wildcard patterns match without regard to letter
@@ -281,6 +294,7 @@ BOOL FreeLibrary(HMODULE module);
 #define BST_CHECKED 1
 
 #define MB_OK 0x00000000u
+#define MB_OKCANCEL 0x00000001u
 #define MB_ICONHAND 0x00000010u
 #define MB_ICONSTOP MB_ICONHAND
 #define MB_ICONERROR MB_ICONHAND

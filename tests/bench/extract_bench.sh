@@ -2,7 +2,8 @@
 # Whole-process extraction benchmark: sfx-extract (the stub's own code)
 # against unzip and 7-Zip on the same archives, in one run.
 #
-#   tests/bench/extract_bench.sh [RUNS] [ARCHIVE...]   (ARCHIVE: text, binary, small; all by default)
+#   tests/bench/extract_bench.sh [RUNS] [ARCHIVE...]   (ARCHIVE: text, binary, small; all by default;
+#                                                       small-over: small again over its own files)
 #
 # Prints a Markdown table: the best of RUNS wall-clock times per tool and
 # archive, the ratios to unzip and 7-Zip (below 1.00: we are faster), and the
@@ -14,7 +15,7 @@ RUNS=${1:-5}
 shift || true
 CORPORA=("$@")
 [ ${#CORPORA[@]} -gt 0 ] || CORPORA=(text binary small)
-EXTRACT=dist/sfx-extract
+EXTRACT=${SFX_EXTRACT:-dist/sfx-extract}
 [ -x "$EXTRACT" ] || { echo "build first: scripts/build.sh" >&2; exit 2; }
 command -v 7z >/dev/null || { echo "7z is missing: scripts/setup.sh" >&2; exit 2; }
 
@@ -68,6 +69,8 @@ python3 -c "import zipfile; zipfile.ZipFile('$WORK/none.zip','w').writestr('x','
 
 time_once() {  # time_once COMMAND... : one wall time into a fresh folder, in seconds
   rm -rf "$WORK/out"; mkdir -p "$WORK/out"
+  # small-over: every file is already there, to be replaced.
+  [ -z "${PREFILL:-}" ] || unzip -q "$PREFILL" -d "$WORK/out"
   local t0 t1
   t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
   python3 -c "print($t1 - $t0)"
@@ -89,17 +92,20 @@ baseline=$(peak_kib "$EXTRACT" "$WORK/none.exe" "$WORK/out")
 echo "| archive | size | sfx-extract | unzip | 7z x | ratio to unzip | ratio to 7z | peak memory above baseline |"
 echo "|---|---|---|---|---|---|---|---|"
 for corpus in "${CORPORA[@]}"; do
+  archive=$corpus
+  PREFILL=
+  if [ "$corpus" = small-over ]; then archive=small; PREFILL=$WORK/small.zip; fi
   # The tools take turns within each round, so a slow spell of the machine
   # falls on all three alike; each keeps its best time.
   ours_all=() unz_all=() sev_all=()
   for _ in $(seq "$RUNS"); do
-    ours_all+=("$(time_once "$EXTRACT" "$WORK/$corpus.exe" "$WORK/out")")
-    unz_all+=("$(time_once unzip -q -o "$WORK/$corpus.zip" -d "$WORK/out")")
-    sev_all+=("$(time_once 7z x -y -bd -o"$WORK/out" "$WORK/$corpus.zip")")
+    ours_all+=("$(time_once "$EXTRACT" --overwrite "$WORK/$archive.exe" "$WORK/out")")
+    unz_all+=("$(time_once unzip -q -o "$WORK/$archive.zip" -d "$WORK/out")")
+    sev_all+=("$(time_once 7z x -y -bd -o"$WORK/out" "$WORK/$archive.zip")")
   done
   ours=$(least "${ours_all[@]}") unz=$(least "${unz_all[@]}") sev=$(least "${sev_all[@]}")
-  peak=$(peak_kib "$EXTRACT" "$WORK/$corpus.exe" "$WORK/out")
-  size=$(du -sh "$WORK/$corpus" | cut -f1)
+  peak=$(peak_kib "$EXTRACT" --overwrite "$WORK/$archive.exe" "$WORK/out")
+  size=$(du -sh "$WORK/$archive" | cut -f1)
   printf '| %s | %s | %ss | %ss | %ss | %.2f | %.2f | %d KiB |\n' "$corpus" "$size" "$ours" "$unz" "$sev" \
     "$(python3 -c "print($ours/$unz)")" "$(python3 -c "print($ours/$sev)")" "$((peak - baseline))"
   [ "$corpus" = small ] && small_ratio=$(python3 -c "print('%.2f' % ($ours/$unz))")

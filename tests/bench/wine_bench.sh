@@ -23,6 +23,9 @@
 # the ratio of the SFX's time for the last count to its time for the first.
 # Every ratio is the median of the runs' own ratios.
 # The files go to memory (/dev/shm), or to BENCH_DIR when that is set.
+# With BENCH_OVER=1 every file is already there and is replaced: the floor
+# truncates it in place (CREATE_ALWAYS), the SFX writes a temporary file
+# beside it and renames that over it.
 #
 # Wall-clock times depend on what else the machine runs. With perf installed
 # the table also gives CPU times, which depend far less on it: the processes
@@ -118,6 +121,12 @@ timed "$WORK/warm.out" "$BUILD/sfxdriver.exe" "$(winpath "$WORK/warm.txt")" ||
   { echo "wine_bench.sh: the SFX did not start" >&2; cat "$WORK/warm.out" >&2; exit 1; }
 [ -z "${BENCH_VERBOSE:-}" ] || echo "start and Cancel with one file: CPU $(seconds "$CPU_MS")" >&2
 
+# fresh_out COUNT: the folder extracted into, empty or (BENCH_OVER) holding every file already.
+fresh_out() {
+  rm -rf "$WORK/out"
+  [ -z "${BENCH_OVER:-}" ] || cp -r "$WORK/tree-$1" "$WORK/out"
+}
+
 # median VALUES...: the middle value (the lower of the two middle ones).
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
@@ -159,7 +168,7 @@ done
 declare -A FLOOR LOOP FLOOR_CPU SFX SFX_CPU STARTUP EXTRACT RATIOS EXTRACT_RATIOS CPU_RATIOS
 for run in $(seq 0 "$RUNS"); do
   for count in "${COUNTS[@]}"; do
-    rm -rf "$WORK/out"
+    fresh_out "$count"
     t0=$(now_ms)
     timed "$WORK/floor.out" "$BUILD/write_floor.exe" "$(winpath "$WORK/stored-$count.zip")" "$(winpath "$WORK/out")" ||
       { cat "$WORK/floor.out" >&2; exit 1; }
@@ -167,7 +176,7 @@ for run in $(seq 0 "$RUNS"); do
     loop=$(tr -d '\r' <"$WORK/floor.out" | awk '$1 == "floor" {print $2}')
     same_files "$WORK/tree-$count" "$WORK/out"
 
-    rm -rf "$WORK/out"
+    fresh_out "$count"
     script=$WORK/script-$count.txt
     timed "$script.out" "$BUILD/sfxdriver.exe" "$(winpath "$script")" || { tr -d '\r' <"$script.out" >&2; exit 1; }
     startup=$(tr -d '\r' <"$script.out" | awk '$1 == "startup" {print $2}')

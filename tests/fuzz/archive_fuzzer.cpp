@@ -158,7 +158,9 @@ std::multimap<std::string, std::pair<std::uint32_t, std::uint32_t>> DeclaredFile
     return files;
 }
 
-// Success must mean that every file written is one the archive holds, whole.
+// Every file the pass leaves is one the archive holds, whole: an entry that
+// fails leaves nothing (no part of itself, no temporary file), whether the
+// pass succeeds or not.
 void CheckFilesMatchTheArchive(const std::string& folder, const std::string& relative,
                                const std::multimap<std::string, std::pair<std::uint32_t, std::uint32_t>>& declared) {
     DIR* dir = opendir(folder.c_str());
@@ -181,7 +183,7 @@ void CheckFilesMatchTheArchive(const std::string& folder, const std::string& rel
         bool matched = false;
         for (auto it = declared.lower_bound(key); it != declared.end() && it->first == key; ++it)
             matched = matched || (it->second.first == crc && it->second.second == bytes.size());
-        if (!matched) Fail("success reported, but a file does not match the archive", key.c_str());
+        if (!matched) Fail("a file left does not match the archive", key.c_str());
     }
     closedir(dir);
 }
@@ -239,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRootHoldsOnlyOurFiles();
     CheckBesideFileUnchanged();
     if (!(Surroundings() == before)) Fail("the attributes of the folder or of a path outside it changed", Root.c_str());
-    if (ExtractPass.ExtractSucceeded) CheckFilesMatchTheArchive(OutputDir, "", DeclaredFiles(data, size));
+    CheckFilesMatchTheArchive(OutputDir, "", DeclaredFiles(data, size));
     DestroyWindow(dialog);
     CloseHandle(SelfImage.Handle);
     SelfImage.Handle = INVALID_HANDLE_VALUE;

@@ -100,7 +100,7 @@ TEST_F(FileListDialog, AfterAFailureOnlyTheEntriesNotWrittenStaySelected) {
         EXPECT_TRUE(headless::IsItemEnabled(f, CancelButtonId));
         Click(f, CancelButtonId);
     });
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Couldn't extract the selected files.\nbroken.txt: CRC error"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Couldn't extract the selected files.\nFailed entries: 1. First:\nbroken.txt: CRC error"}));
 }
 
 TEST_F(FileListDialog, CancelAndReopenSelectsEveryRowAgain) {

@@ -224,8 +224,8 @@ TEST_F(MainDialog, FailedExtractStaysOpenAndTheNextExtractRetriesEveryEntry) {
         Click(d, CancelButtonId);
     });
     EXPECT_EQ(RunMainDialog(), 2);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Couldn't extract the selected files.\nbroken.txt: CRC error",
-                                                    "Couldn't extract the selected files.\nbroken.txt: CRC error"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Couldn't extract the selected files.\nFailed entries: 1. First:\nbroken.txt: CRC error",
+                                                    "Couldn't extract the selected files.\nFailed entries: 1. First:\nbroken.txt: CRC error"}));
 }
 
 TEST_F(MainDialog, SuccessfulExtractStartsTheLaunchCommand) {

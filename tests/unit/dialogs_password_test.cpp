@@ -23,16 +23,31 @@ protected:
     }
 };
 
-TEST_F(PasswordDialog, EscapeLeavesThePromptOpenAndOkClosesIt) {
-    headless::WhenDialogOpens("PASSWD", [&](HWND p) {
-        headless::PressEscape(p);
-        SendMessageA(p, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_FALSE(headless::PressCloseBox(p));  // no system menu, no close box
-        EXPECT_EQ(headless::FindDialog("PASSWD"), p);
-        headless::Type(p, PasswordFieldId, "open sesame");
-        headless::PressEnter(p);
-    });
-    EXPECT_EQ(RunPrompt(), "open sesame");
+// The prompt's ways out: OK gives what was typed; its Cancel button, Escape
+// and the close box give no password (the driver then skips the entry).
+TEST_F(PasswordDialog, OkGivesThePasswordAndEveryOtherWayOutNone) {
+    const struct {
+        const char* way;
+        bool (*leave)(HWND);
+        bool given;
+    } ways[] = {
+        {"OK", [](HWND p) { return headless::Click(p, IDOK); }, true},
+        {"Enter", headless::PressEnter, true},
+        {"Cancel button", [](HWND p) { return headless::Click(p, IDCANCEL); }, false},
+        {"Escape", headless::PressEscape, false},
+        {"close box", headless::PressCloseBox, false},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        headless::WhenDialogOpens("PASSWD", [&](HWND p) {
+            headless::Type(p, PasswordFieldId, "open sesame");
+            EXPECT_TRUE(w.leave(p));
+        });
+        String password("stale");
+        EXPECT_EQ(AskPassword(String("a.txt"), false, password), w.given);
+        EXPECT_STREQ(password.c_str(), w.given ? "open sesame" : "") << "what was typed counts only with OK";
+        EXPECT_TRUE(headless::Failures().empty()) << "the prompt has closed";
+    }
 }
 
 TEST_F(PasswordDialog, OkOnAnEmptyFieldGivesAnEmptyPassword) {
@@ -97,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PasswordPromptNames,
                                          PromptCase{"Ünïcödé €.txt", true}));
 
 // Three wrong answers: each prompt is new, empty and focused, names the
-// entry, and from the second on says that the last password was wrong; the
-// pass then ends at the entry with one message naming it.
+// entry, and from the second on says that the last password was wrong; a
+// message then names the entry, and the report too.
 TEST_F(PasswordDialog, EveryPromptStartsEmptyWithTheFocusInTheField) {
     UseArchive({EncryptedEntry("secret.txt", "hidden", "right")});
     headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) {
@@ -121,7 +136,9 @@ TEST_F(PasswordDialog, EveryPromptStartsEmptyWithTheFocusInTheField) {
         true);
     EXPECT_EQ(RunMainDialog(), 2);
     EXPECT_EQ(prompts, 3);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Wrong password, not extracted: secret.txt"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Wrong password, not extracted: secret.txt",
+                                                    "Couldn't extract the selected files.\nFailed entries: 1. First:\n"
+                                                    "secret.txt: wrong password"}));
     EXPECT_FALSE(FileExists(InWork("secret.txt")));
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,25 @@ INSTANTIATE_TEST_SUITE_P(Ways, Stop,
                                            WayToStop{"Escape", headless::PressEscape},
                                            WayToStop{"CloseBox", headless::PressCloseBox}),
                          [](const ::testing::TestParamInfo<WayToStop>& info) { return std::string(info.param.name); });
+
+// Cancel inside an entry whose file was there before (overwriting on): the
+// entry went to a temporary file, which goes; the user's file stays as it was.
+TEST_F(Progress, StopInsideAnEntryKeepsTheUsersFileAndLeavesNothingBeside) {
+    UseArchive({StoredEntry("1-first.txt", "first"), DeflatedEntry("2-big.bin", Noise(2 * 1024 * 1024, 6))});
+    WriteWholeFile(InWork("2-big.bin"), std::string("the user's"));
+    headless::WhenMessagesArePeeked([&] {
+        HWND d = headless::FindDialog("MAINDIALOG");
+        if (std::atoi(ItemText(d, ProgressPercentId).c_str()) >= 10) Click(d, CancelButtonId);
+    });
+    headless::WhenDialogOpens("MAINDIALOG", [&](HWND d) { Click(d, ExtractButtonId); });
+    EXPECT_EQ(RunMainDialog(), 2);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text, "Extraction cancelled.");
+    EXPECT_EQ(ReadWholeFile(InWork("2-big.bin")), BytesOf("the user's"));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(InWork(""))) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"1-first.txt", "2-big.bin"})) << "no temporary file is left";
+}
 
 // In the file list, Cancel during the pass stops it and closes the list; the
 // main dialog stays, and the run ends as cancelled.

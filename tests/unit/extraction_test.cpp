@@ -13,10 +13,12 @@
 #include "ui/resource_ids.h"
 #include "archive/driver.h"
 #include "archive/exit_codes.h"
+#include "archive/output_file.h"
 #include "archive/records.h"
 #include "archive/selection.h"
 #include "platform/posix/headless.h"
 #include "support/decode_harness.h"
+#include "support/dialog_fixture.h"
 #include "support/extraction.h"
 #include "support/fixtures.h"
 #include "support/zip_builder.h"
@@ -26,11 +28,17 @@ namespace {
 
 const char Browser[] = "Kovarin Browser";
 const unsigned Stop = 0x10, Exclamation = 0x30, Information = 0x40;
+// A box about one entry: OK goes on, Cancel stops the pass.
+const unsigned OkOrStop = MB_OKCANCEL | MB_ICONEXCLAMATION;
 const std::string Success = Box(Browser, Information, "All files have been successfully extracted.");
+const std::string SuccessWithFilesKept =
+    Box(Browser, Information, "All files have been successfully extracted.\nExisting files were not overwritten.");
 const std::string Failure = Box(Browser, Stop, "Couldn't extract the selected files.");
-// The failure report with the first entry that failed and why.
-std::string FailureAt(const std::string& entry, const std::string& reason) {
-    return Box(Browser, Stop, "Couldn't extract the selected files.\n" + entry + ": " + reason);
+const std::string Cancelled = Box(Browser, Exclamation, "Extraction cancelled.");
+// The failure report with the number of entries that failed, the first and why.
+std::string FailureAt(const std::string& entry, const std::string& reason, int failed = 1) {
+    return Box(Browser, Stop, "Couldn't extract the selected files.\nFailed entries: " + std::to_string(failed) +
+                                  ". First:\n" + entry + ": " + reason);
 }
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
@@ -217,24 +225,53 @@ TEST_F(Extraction, OutputBeyondTheDeclaredSizeStopsTheEntry) {
         SfxSession sfx(scratch_, BuildZip({e}));
         EXPECT_FALSE(sfx.ExtractAll(Out()));
         EXPECT_EQ(Boxes(), std::vector<std::string>{FailureAt(e.name, "damaged data")});
-        EXPECT_LE(ReadWholeFile(Out() + "/" + e.name).size(), 10u);
+        EXPECT_FALSE(Tree(Out()).count(e.name)) << "nothing of it is left";
     }
 }
 
-TEST_F(Extraction, FullDiskEndsThePassWithOneMessageNamingTheFile) {
-    ZipEntry first = StoredEntry("full.bin", std::string(100, 'f'));
-    SfxSession sfx(scratch_, BuildZip({first, StoredEntry("later.txt", "later")}));
-    sfx.List();
-    sfx.SelectAll();
-    {
-        // Room for part of the first file: the write that does not fit is refused.
-        SimulatedFullDisk disk(40);
-        EXPECT_FALSE(sfx.Extract(Out(), true));
+// A full disk: the box says so and offers to stop; what was written of the
+// entry goes, and a file of the user's under that name stays as it was.
+TEST_F(Extraction, FullDiskRemovesWhatWasWrittenAndTheBoxOffersToStop) {
+    const struct {
+        const char* what;
+        bool usersFile;  // full.bin is there before, overwriting on
+        int answer;      // to the first box
+    } cases[] = {
+        {"new file, OK goes on", false, IDOK},
+        {"the user's file, Cancel stops", true, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        ScratchFolder scratch;
+        const std::string out = scratch / "out";
+        RunCommand("mkdir -p " + Quote(out));
+        if (c.usersFile) WriteWholeFile(out + "/full.bin", std::string("the user's"));
+        SfxSession sfx(scratch, BuildZip({StoredEntry("full.bin", std::string(100, 'f')), StoredEntry("later.txt", "later")}));
+        sfx.List();
+        sfx.SelectAll();
+        headless::AnswerNextMessageBox(c.answer);
+        {
+            // Room for part of the first file: the write that does not fit is refused.
+            SimulatedFullDisk disk(40);
+            EXPECT_FALSE(sfx.Extract(out, true));
+        }
+        const std::string fullBox = "Cannot write file " + Backslashed(out) + "\\full.bin\nThe disk is full.";
+        if (c.answer == IDOK) {
+            // The next entry is tried, and finds the disk as full.
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                                   Box(Browser, OkOrStop, fullBox),
+                                   Box(Browser, OkOrStop, "Cannot write file " + Backslashed(out) + "\\later.txt\nThe disk is full."),
+                                   FailureAt("full.bin", "cannot write", 2)}));
+            EXPECT_EQ(RunExitCode, ExitFailed);
+        } else {
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, OkOrStop, fullBox), Cancelled}));
+            EXPECT_EQ(RunExitCode, ExitCancelled);
+        }
+        const auto tree = Tree(out);
+        EXPECT_EQ(tree.size(), c.usersFile ? 1u : 0u) << "no part of an entry is left, no temporary file";
+        if (c.usersFile) EXPECT_EQ(tree.at("full.bin").content, "the user's");
     }
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           Box(Browser, Stop, "Cannot write file " + Backslashed(Out()) + "\\full.bin\nThe disk is full."),
-                           FailureAt("full.bin", "cannot write")}));
-    EXPECT_FALSE(Tree(Out()).count("later.txt")) << "no entry is tried after a full disk";
 }
 
 TEST_F(Extraction, OverwriteSwitchDecidesAboutExistingFiles) {
@@ -248,31 +285,36 @@ TEST_F(Extraction, OverwriteSwitchDecidesAboutExistingFiles) {
     EXPECT_TRUE(sfx.Extract(Out(), false)) << "a kept file counts as done";
     EXPECT_EQ(ReadWholeFile(Out() + "/keep.txt"), BytesOf("changed by the user"));
     EXPECT_EQ(ReadWholeFile(Out() + "/new.txt"), BytesOf("new"));
-    EXPECT_EQ(BoxesSince(mark), std::vector<std::string>{Success});
+    EXPECT_EQ(BoxesSince(mark), std::vector<std::string>{SuccessWithFilesKept}) << "the success says files were kept";
 
     sfx.SelectAll();
     EXPECT_TRUE(sfx.Extract(Out(), true));
     EXPECT_EQ(ReadWholeFile(Out() + "/keep.txt"), BytesOf("from the archive"));
+    EXPECT_EQ(BoxesSince(mark).back(), Success) << "nothing was kept";
+    EXPECT_EQ(Tree(Out()).size(), 2u) << "no temporary file is left";
 }
 
 TEST_F(Extraction, WhatAlreadyStandsAtTheTargetIsKeptReplacedOrReported) {
     // The output file is created first and the target looked at only when
-    // that fails; each case must end as the overwrite rule says.
+    // that fails; each case must end as the overwrite rule says. Only an
+    // existing file is kept: a folder in its place fails whatever the switch.
     const struct {
         const char* what;
         const char* setup;  // shell commands in the target folder
         bool overwrite;
-        bool succeeds;
+        const char* outcome;  // "kept", "written", "folder": a folder is in the way, "no folder"
         const char* content;  // of sub/x.txt afterwards; nullptr: not a file
     } cases[] = {
-        {"file, overwrite off", "mkdir sub && echo mine >sub/x.txt", false, true, "mine\n"},
-        {"read-only file, overwrite off", "mkdir sub && echo mine >sub/x.txt && chmod 444 sub/x.txt", false, true,
+        {"file, overwrite off", "mkdir sub && echo mine >sub/x.txt", false, "kept", "mine\n"},
+        {"read-only file, overwrite off", "mkdir sub && echo mine >sub/x.txt && chmod 444 sub/x.txt", false, "kept",
          "mine\n"},
-        {"file, overwrite on", "mkdir sub && echo mine >sub/x.txt", true, true, "packed"},
-        {"folder in its place, overwrite off", "mkdir -p sub/x.txt", false, true, nullptr},
-        {"folder in its place, overwrite on", "mkdir -p sub/x.txt", true, false, nullptr},
-        {"file in the place of its folder", "echo mine >sub", true, false, nullptr},
-        {"nothing, folders missing", "true", false, true, "packed"},
+        {"file, overwrite on", "mkdir sub && echo mine >sub/x.txt", true, "written", "packed"},
+        {"read-only file, overwrite on", "mkdir sub && echo mine >sub/x.txt && chmod 444 sub/x.txt", true, "written",
+         "packed"},
+        {"folder in its place, overwrite off", "mkdir -p sub/x.txt", false, "folder", nullptr},
+        {"folder in its place, overwrite on", "mkdir -p sub/x.txt", true, "folder", nullptr},
+        {"file in the place of its folder", "echo mine >sub", true, "no folder", nullptr},
+        {"nothing, folders missing", "true", false, "written", "packed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,37 +322,76 @@ TEST_F(Extraction, WhatAlreadyStandsAtTheTargetIsKeptReplacedOrReported) {
         ScratchFolder scratch;
         const std::string out = scratch / "out";
         RunCommand("mkdir -p " + Quote(out) + " && cd " + Quote(out) + " && " + c.setup);
+        const auto before = Tree(out);
         SfxSession sfx(scratch, BuildZip({StoredEntry("sub/x.txt", "packed")}));
-        EXPECT_EQ(sfx.ExtractAll(out, c.overwrite), c.succeeds);
-        if (c.succeeds) {
+        const std::string outcome = c.outcome;
+        EXPECT_EQ(sfx.ExtractAll(out, c.overwrite), outcome == "kept" || outcome == "written");
+        if (outcome == "kept") {
+            EXPECT_EQ(Boxes(), std::vector<std::string>{SuccessWithFilesKept});
+        } else if (outcome == "written") {
             EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
-        } else if (std::string(c.what) == "file in the place of its folder") {
+            EXPECT_FALSE(Tree(out).at("sub/x.txt").readOnly) << "the entry's attributes, not the old file's";
+        } else if (outcome == "no folder") {
+            // A file of the user's where the entry's folder goes fails this entry alone.
             EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                                   Box(Browser, Exclamation, "Error in directory " + Backslashed(out) + "\\sub"),
+                                   Box(Browser, OkOrStop, "Error in directory " + Backslashed(out) + "\\sub"),
                                    FailureAt("sub/x.txt", "cannot create the file")}));
         } else {
             EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                                   Box(Browser, Exclamation, "Cannot open file " + Backslashed(out) + "\\sub\\x.txt"),
+                                   Box(Browser, OkOrStop, "Cannot open file " + Backslashed(out) +
+                                                              "\\sub\\x.txt\nA folder of that name is in the way."),
                                    FailureAt("sub/x.txt", "cannot create the file")}));
         }
         if (c.content != nullptr) EXPECT_EQ(ReadWholeFile(out + "/sub/x.txt"), BytesOf(c.content));
+        if (outcome != "written") EXPECT_EQ(Tree(out).size(), before.size()) << "nothing added, nothing left behind";
     }
 }
 
-TEST_F(Extraction, DamagedEntryKeepsWhatWasDecodedWithItsTimeAndFailsThePass) {
-    ZipEntry damaged = DeflatedEntry("damaged.txt", std::string(20000, 'z') + "tail");
-    damaged.crc32 ^= 1;
-    ZipEntry fine = StoredEntry("fine.txt", "fine");
-    SfxSession sfx(scratch_, BuildZip({damaged, fine}));
-    EXPECT_FALSE(sfx.ExtractAll(Out()));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{FailureAt("damaged.txt", "CRC error")});
-    struct stat info;
-    ASSERT_EQ(stat((Out() + "/damaged.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mtime, 1735729200) << "2025-01-01 12:00 local time (Berlin)";
-    EXPECT_EQ(ReadWholeFile(Out() + "/fine.txt"), BytesOf("fine"));
+// An entry that fails its check leaves nothing that looks complete: what it
+// wrote goes, and a file of the user's under its name (overwriting on) stays
+// as it was, its bytes, time and attributes.
+TEST_F(Extraction, AnEntryThatFailsLeavesNoFileAndTheUsersFileAsItWas) {
+    const std::string content = std::string(20000, 'z') + "tail";
+    ZipEntry crc = DeflatedEntry("x.txt", content);
+    crc.crc32 ^= 1;
+    ZipEntry longer = DeflatedEntry("x.txt", content);
+    longer.uncompressedSize -= 1;  // output beyond the declared size
+    ZipEntry shorter = StoredEntry("x.txt", content);
+    shorter.uncompressedSize += 1;  // less output than declared
+    const struct {
+        const char* what;
+        ZipEntry entry;
+        const char* reason;
+    } faults[] = {{"CRC", crc, "CRC error"}, {"too long", longer, "damaged data"}, {"too short", shorter, "damaged data"}};
+    for (const auto& f : faults) {
+        for (const bool usersFile : {false, true}) {
+            SCOPED_TRACE(std::string(f.what) + (usersFile ? ", the user's file there" : ", nothing there"));
+            headless::Reset();
+            ScratchFolder scratch;
+            const std::string out = scratch / "out";
+            RunCommand("mkdir -p " + Quote(out));
+            if (usersFile) {
+                WriteWholeFile(out + "/x.txt", std::string("the user's"));
+                RunCommand("touch -d '2020-02-02 10:00:00' " + Quote(out + "/x.txt") + " && chmod 444 " + Quote(out + "/x.txt"));
+            }
+            const auto before = Tree(out);
+            SfxSession sfx(scratch, BuildZip({f.entry, StoredEntry("fine.txt", "fine")}));
+            EXPECT_FALSE(sfx.ExtractAll(out));
+            EXPECT_EQ(Boxes(), std::vector<std::string>{FailureAt("x.txt", f.reason)});
+            auto after = Tree(out);
+            EXPECT_EQ(after["fine.txt"].content, "fine") << "the next entry is written";
+            after.erase("fine.txt");
+            EXPECT_EQ(after.size(), before.size()) << "nothing of the entry, no temporary file";
+            if (usersFile) {
+                EXPECT_EQ(after["x.txt"].content, "the user's");
+                EXPECT_EQ(after["x.txt"].modified, before.at("x.txt").modified);
+                EXPECT_TRUE(after["x.txt"].readOnly);
+            }
+        }
+    }
 }
 
-TEST_F(Extraction, UnknownMethodLeavesAnExistingFileUntouchedAndEndsTheCall) {
+TEST_F(Extraction, UnknownMethodLeavesAnExistingFileUntouchedAndTheNextEntryIsWritten) {
     WriteWholeFile(scratch_ / "1-first.txt", std::string("first\n"));
     WriteWholeFile(scratch_ / "2-bzip.txt", std::string(3000, 'b'));
     WriteWholeFile(scratch_ / "3-last.txt", std::string("last\n"));
@@ -321,10 +402,11 @@ TEST_F(Extraction, UnknownMethodLeavesAnExistingFileUntouchedAndEndsTheCall) {
     RunCommand("mkdir -p " + Quote(Out()));
     WriteWholeFile(Out() + "/2-bzip.txt", std::string("the user's own"));
     EXPECT_FALSE(sfx.ExtractAll(Out()));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Stop, "Unknown compression type 2-bzip.txt")});
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, OkOrStop, "Unknown compression type 2-bzip.txt"),
+                                                 FailureAt("2-bzip.txt", "unknown method")}));
     EXPECT_EQ(ReadWholeFile(Out() + "/1-first.txt"), BytesOf("first\n"));
     EXPECT_EQ(ReadWholeFile(Out() + "/2-bzip.txt"), BytesOf("the user's own"));
-    EXPECT_FALSE(Tree(Out()).count("3-last.txt"));
+    EXPECT_EQ(ReadWholeFile(Out() + "/3-last.txt"), BytesOf("last\n"));
 }
 
 TEST_F(Extraction, AnEmptyNameIsRefusedByAReadableFormAndThePassGoesOn) {
@@ -338,7 +420,7 @@ TEST_F(Extraction, AnEmptyNameIsRefusedByAReadableFormAndThePassGoesOn) {
         ScratchFolder scratch;
         SfxSession sfx(scratch, BuildZip({StoredEntry("before.txt", "b"), c.bad, StoredEntry("after.txt", "a")}));
         EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
-        EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, Exclamation, "Invalid filename " + c.shown),
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(Browser, OkOrStop, "Invalid filename " + c.shown),
                                                      FailureAt(c.shown, "invalid name")}));
         EXPECT_EQ(Count(GetDlgItem(sfx.dialog(), MainListId)), 3) << "listed like any other";
         EXPECT_EQ(RunExitCode, ExitFailed);
@@ -376,7 +458,9 @@ TEST_F(Extraction, PasswordIsAskedOnceAndRememberedForLaterEntries) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
 }
 
-TEST_F(Extraction, ThreeWrongPasswordsEndThePassAtThatEntryWithOneMessageNamingIt) {
+// Three wrong passwords: a box names the entry; OK goes on with the next
+// entry, Cancel ends the pass.
+TEST_F(Extraction, ThreeWrongPasswordsFailTheEntryWithABoxNamingIt) {
     WriteWholeFile(scratch_ / "1-plain.txt", std::string("plain\n"));
     WriteWholeFile(scratch_ / "2-secret.txt", std::string("secret\n"));
     WriteWholeFile(scratch_ / "3-plain.txt", std::string("later\n"));
@@ -393,15 +477,58 @@ TEST_F(Extraction, ThreeWrongPasswordsEndThePassAtThatEntryWithOneMessageNamingI
             if ((entry.flags & FlagEncrypted) && entry.passwordFits) wrongRefused = false;
     }
     ASSERT_TRUE(wrongRefused);
-    headless::WhenDialogOpens("PASSWD", [](HWND d) { headless::Type(d, 101, "wrong"); headless::PressEnter(d); }, true);
-    SfxSession sfx(scratch_, ReadWholeFile(scratch_ / "e.zip"));
-    EXPECT_FALSE(sfx.ExtractAll(Out()));
-    EXPECT_EQ(PasswordPrompts(), 3);
-    EXPECT_EQ(Boxes(), std::vector<std::string>{Box(Browser, Exclamation, "Wrong password, not extracted: 2-secret.txt")});
-    const auto tree = Tree(Out());
-    EXPECT_TRUE(tree.count("1-plain.txt"));
-    EXPECT_FALSE(tree.count("2-secret.txt"));
-    EXPECT_FALSE(tree.count("3-plain.txt"));
+    const std::string box = Box(Browser, OkOrStop, "Wrong password, not extracted: 2-secret.txt");
+    for (const int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+        headless::Reset();
+        ScratchFolder scratch;
+        headless::WhenDialogOpens("PASSWD", [](HWND d) { headless::Type(d, 101, "wrong"); headless::PressEnter(d); }, true);
+        headless::AnswerNextMessageBox(answer);
+        SfxSession sfx(scratch, ReadWholeFile(scratch_ / "e.zip"));
+        EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
+        EXPECT_EQ(PasswordPrompts(), 3);
+        const auto tree = Tree(scratch / "out");
+        EXPECT_TRUE(tree.count("1-plain.txt"));
+        EXPECT_FALSE(tree.count("2-secret.txt"));
+        if (answer == IDOK) {
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{box, FailureAt("2-secret.txt", "wrong password")}));
+            EXPECT_TRUE(tree.count("3-plain.txt"));
+        } else {
+            EXPECT_EQ(Boxes(), (std::vector<std::string>{box, Cancelled}));
+            EXPECT_FALSE(tree.count("3-plain.txt"));
+        }
+    }
+}
+
+// The password prompt left without a password (its Cancel button, Escape or
+// the close box) skips the entry as a failure that the report names; the
+// entries after it are written.
+TEST_F(Extraction, ThePasswordPromptLeftWithoutAPasswordSkipsTheEntry) {
+    const struct {
+        const char* way;
+        bool (*leave)(HWND);
+    } ways[] = {
+        {"Cancel button", [](HWND d) { return headless::Click(d, IDCANCEL); }},
+        {"Escape", [](HWND d) { return headless::PressEscape(d); }},
+        {"close box", [](HWND d) { return headless::PressCloseBox(d); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        headless::Reset();
+        ScratchFolder scratch;
+        headless::WhenDialogOpens("PASSWD", [&](HWND d) { EXPECT_TRUE(w.leave(d)); });
+        headless::WhenDialogOpens("PASSWD", [](HWND d) { headless::Type(d, 101, "right"); headless::PressEnter(d); });
+        SfxSession sfx(scratch, BuildZip({EncryptedEntry("1-secret.txt", "one", "right"), StoredEntry("2-plain.txt", "two"),
+                                          EncryptedEntry("3-secret.txt", "three", "right")}));
+        EXPECT_FALSE(sfx.ExtractAll(scratch / "out"));
+        EXPECT_EQ(PasswordPrompts(), 2) << "one prompt for each encrypted entry";
+        EXPECT_EQ(Boxes(), std::vector<std::string>{FailureAt("1-secret.txt", "no password")});
+        const auto tree = Tree(scratch / "out");
+        EXPECT_FALSE(tree.count("1-secret.txt"));
+        EXPECT_EQ(tree.at("2-plain.txt").content, "two");
+        EXPECT_EQ(tree.at("3-secret.txt").content, "three");
+        EXPECT_TRUE(headless::Failures().empty());
+    }
 }
 
 // A file that stands where an entry's folder should be (one the archive wrote
@@ -433,7 +560,7 @@ TEST_F(Extraction, AFileInTheWayOfAnEntrysFolderFailsThatEntryAndThePassGoesOn) 
         SfxSession sfx(scratch, BuildZip(c.entries));
         EXPECT_FALSE(sfx.ExtractAll(out));
         EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                               Box(Browser, Exclamation, "Error in directory " + Backslashed(out + "/" + c.folder)),
+                               Box(Browser, OkOrStop, "Error in directory " + Backslashed(out + "/" + c.folder)),
                                FailureAt(c.failed, "cannot create the file")}));
         EXPECT_EQ(ReadWholeFile(out + "/c.txt"), BytesOf("c")) << "the pass went on";
         if (c.userFile != nullptr) EXPECT_EQ(ReadWholeFile(out + "/" + c.userFile), BytesOf("the user's"));
@@ -476,21 +603,113 @@ TEST_F(Extraction, FileInPlaceOfTheTargetFolderEndsThePassWithOneMessage) {
     EXPECT_EQ(ReadWholeFile(scratch_ / "blocker"), BytesOf("a file, not a folder"));
 }
 
-TEST_F(Extraction, ReadOnlyFileOfAnEarlierPassCannotBeOverwritten) {
-    ZipEntry locked = StoredEntry("locked.txt", "locked");
-    locked.externalAttributes = 0x21;
-    SfxSession sfx(scratch_, BuildZip({locked}));
-    ASSERT_TRUE(sfx.ExtractAll(Out()));
-    struct stat info;
-    ASSERT_EQ(stat((Out() + "/locked.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0222, 0u) << "attribute 0x21 makes the file read-only";
+// With overwriting on, a file of an earlier pass or of the user's is
+// replaced whatever its attributes; the new file carries the entry's
+// attributes and time, none of the old file's.
+TEST_F(Extraction, AReplacedFileCarriesTheEntrysAttributesAndTime) {
+    const DWORD mask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const struct {
+        const char* what;
+        DWORD before;          // of the file that stands there
+        std::uint32_t stored;  // the entry's external attributes
+        DWORD after;
+    } cases[] = {
+        {"read-only by plain", FILE_ATTRIBUTE_READONLY, 0x20, 0},
+        {"hidden system by plain", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0x20, 0},
+        {"plain by read-only", 0, 0x21, FILE_ATTRIBUTE_READONLY},
+        {"read-only hidden by read-only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, 0x21, FILE_ATTRIBUTE_READONLY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        ScratchFolder scratch;
+        const std::string out = scratch / "out";
+        RunCommand("mkdir -p " + Quote(out));
+        WriteWholeFile(out + "/f.txt", std::string("old"));
+        ASSERT_TRUE(SetFileAttributesA((out + "/f.txt").c_str(), c.before | FILE_ATTRIBUTE_ARCHIVE));
+        ZipEntry entry = StoredEntry("f.txt", "new");
+        entry.externalAttributes = c.stored;
+        SfxSession sfx(scratch, BuildZip({entry}));
+        EXPECT_TRUE(sfx.ExtractAll(out, true));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{Success});
+        EXPECT_EQ(GetFileAttributesA((out + "/f.txt").c_str()) & mask, c.after);
+        const auto tree = Tree(out);
+        EXPECT_EQ(tree.size(), 1u) << "no temporary file is left";
+        EXPECT_EQ(tree.at("f.txt").content, "new");
+        EXPECT_EQ(tree.at("f.txt").modified, 1735729200) << "2025-01-01 12:00 local time (Berlin)";
+    }
+}
 
-    const std::size_t mark = headless::MessageBoxes().size();
-    sfx.SelectAll();
-    EXPECT_FALSE(sfx.Extract(Out(), true));
-    EXPECT_EQ(BoxesSince(mark),
-              (std::vector<std::string>{Box(Browser, Exclamation, "Cannot open file " + Backslashed(Out()) + "\\locked.txt"),
-                                        FailureAt("locked.txt", "cannot create the file")}));
+// Every box about a file says why the platform refused it and offers to
+// stop: OK goes on with the next entry, Cancel ends the pass as Cancel does.
+TEST_F(Extraction, RefusedFilesSayWhyAndCancelInTheBoxStopsThePass) {
+    const std::vector<ZipEntry> entries = {StoredEntry("a.txt", "a"), StoredEntry("b.txt", "b"), StoredEntry("c.txt", "c")};
+    for (const bool cancelAtSecond : {false, true}) {
+        SCOPED_TRACE(cancelAtSecond ? "Cancel at the second box" : "OK to every box");
+        headless::Reset();
+        ScratchFolder scratch;
+        const std::string out = scratch / "out";
+        RunCommand("mkdir -p " + Quote(out));
+        SfxSession sfx(scratch, BuildZip(entries));
+        sfx.List();
+        sfx.SelectAll();
+        headless::AnswerNextMessageBox(IDOK);
+        if (cancelAtSecond) headless::AnswerNextMessageBox(IDCANCEL);
+        {
+            WriteProtectedFolder noWriting(out);
+            EXPECT_FALSE(sfx.Extract(out, true));
+        }
+        std::vector<std::string> expected;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            expected.push_back(
+                Box(Browser, OkOrStop, "Cannot open file " + Backslashed(out) + "\\" + name + "\nAccess is denied."));
+            if (cancelAtSecond && expected.size() == 2) break;
+        }
+        expected.push_back(cancelAtSecond ? Cancelled : FailureAt("a.txt", "cannot create the file", 3));
+        EXPECT_EQ(Boxes(), expected);
+        EXPECT_EQ(RunExitCode, cancelAtSecond ? ExitCancelled : ExitFailed);
+        EXPECT_TRUE(Tree(out).empty());
+        EXPECT_TRUE(headless::Failures().empty());
+    }
+}
+
+// A file that another program holds open is not replaced: the box says it
+// is in use, and the file stays as it was with nothing left beside it.
+TEST_F(Extraction, AFileInUseByAnotherProgramIsNotReplaced) {
+    RunCommand("mkdir -p " + Quote(Out()));
+    WriteWholeFile(Out() + "/open.txt", std::string("the user's"));
+    SfxSession sfx(scratch_, BuildZip({StoredEntry("open.txt", "packed"), StoredEntry("next.txt", "next")}));
+    const HANDLE user = CreateFileA((Out() + "/open.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(user, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(sfx.ExtractAll(Out(), true));
+    CloseHandle(user);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           Box(Browser, OkOrStop, "Cannot write file " + Backslashed(Out()) +
+                                                      "\\open.txt\nThe file is in use by another program."),
+                           FailureAt("open.txt", "cannot write")}));
+    const auto tree = Tree(Out());
+    EXPECT_EQ(tree.size(), 2u);
+    EXPECT_EQ(tree.at("open.txt").content, "the user's");
+    EXPECT_EQ(tree.at("next.txt").content, "next");
+}
+
+// The reasons in words, one for each refusal the platform gives.
+TEST(FailureReasons, EachErrorHasItsWords) {
+    const struct {
+        DWORD error;
+        const char* words;
+    } cases[] = {
+        {ERROR_ACCESS_DENIED, "Access is denied."},
+        {ERROR_WRITE_PROTECT, "Access is denied."},
+        {ERROR_SHARING_VIOLATION, "The file is in use by another program."},
+        {ERROR_DISK_FULL, "The disk is full."},
+        {ERROR_HANDLE_DISK_FULL, "The disk is full."},
+        {ERROR_FILENAME_EXCED_RANGE, "The path is too long."},
+        {ERROR_ALREADY_EXISTS, "A folder of that name is in the way."},
+        {1117, "Error code 1117."},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(FailureReason(c.error), c.words) << c.error;
 }
 
 TEST_F(Extraction, ReadOnlyHiddenAndSystemAreSetAndPlainFilesStayWritable) {
@@ -563,9 +782,9 @@ TEST_F(Extraction, NamesLeadingOutsideTheFolderAreRefusedAndNothingEscapes) {
     EXPECT_FALSE(sfx.ExtractAll(Out()));
 
     std::vector<std::string> expected;
-    for (const std::string& name : refused) expected.push_back(Box(Browser, Exclamation, "Invalid filename " + name));
-    expected.push_back(Box(Browser, Exclamation, "Invalid filename a/../inside.txt"));
-    expected.push_back(FailureAt(refused[0], "invalid name"));
+    for (const std::string& name : refused) expected.push_back(Box(Browser, OkOrStop, "Invalid filename " + name));
+    expected.push_back(Box(Browser, OkOrStop, "Invalid filename a/../inside.txt"));
+    expected.push_back(FailureAt(refused[0], "invalid name", static_cast<int>(refused.size()) + 1));
     // Refusals come in archive order, which the rows' sorted order does not change.
     EXPECT_EQ(Boxes(), expected);
     EXPECT_EQ(Tree(scratch_.path()).count("escape.txt"), 0u);

@@ -74,10 +74,11 @@ TEST_F(LongPaths, APathTheFileSystemCannotTakeIsReportedAsTooLong) {
                                        Utf8Entry(component + "/inner.txt", "folder")}));
     EXPECT_FALSE(sfx.ExtractAll(out));
     EXPECT_EQ(BoxesSince(0), (std::vector<std::string>{
-                                 Box(Browser, Exclamation, "Path too long " + Backslashed(out + "/" + component + ".txt")),
-                                 Box(Browser, Exclamation, "Path too long " + Backslashed(out + "/" + component)),
-                                 Box(Browser, Stop, "Couldn't extract the selected files.\n" + component +
-                                                        ".txt: cannot create the file")}));
+                                 Box(Browser, Exclamation | MB_OKCANCEL, "Cannot open file " +
+                                     Backslashed(out + "/" + component + ".txt") + "\nThe path is too long."),
+                                 Box(Browser, Exclamation | MB_OKCANCEL, "Path too long " + Backslashed(out + "/" + component)),
+                                 Box(Browser, Stop, "Couldn't extract the selected files.\nFailed entries: 2. First:\n" +
+                                                        component + ".txt: cannot create the file")}));
     EXPECT_EQ(ReadWholeFile(out + "/ok.txt"), BytesOf("ok"));
 }
 

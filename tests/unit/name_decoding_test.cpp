@@ -237,9 +237,10 @@ TEST_F(UnicodeNames, ANameThatDoesNotDecodeIsRefusedWithAReadableForm) {
     SfxSession sfx(scratch_, BuildZip({bad, good}));
     EXPECT_FALSE(sfx.ExtractAll(Out()));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           Box(Browser, Exclamation, "Invalid filename caf\uFFFD/r\uFFFDsum\uFFFD.txt"),
+                           Box(Browser, Exclamation | MB_OKCANCEL, "Invalid filename caf\uFFFD/r\uFFFDsum\uFFFD.txt"),
                            Box(Browser, Stop,
-                               "Couldn't extract the selected files.\ncaf\uFFFD/r\uFFFDsum\uFFFD.txt: invalid name")}));
+                               "Couldn't extract the selected files.\nFailed entries: 1. First:\n"
+                               "caf\uFFFD/r\uFFFDsum\uFFFD.txt: invalid name")}));
     EXPECT_EQ(Files(Out()), (std::map<std::string, std::string>{{"ok.txt", "fine"}})) << "nothing of it is written";
 }
 
@@ -264,9 +265,9 @@ namespace {
 const char StartupCaption[] = "Kovarin Self-Extracting       ";
 const std::string Damaged = "The archive is damaged or incomplete. Nothing has been extracted.";
 
-std::string InvalidName(const std::string& shown) { return Box(Browser, Exclamation, "Invalid filename " + shown); }
+std::string InvalidName(const std::string& shown) { return Box(Browser, Exclamation | MB_OKCANCEL, "Invalid filename " + shown); }
 std::string FailedAt(const std::string& shown, const std::string& reason) {
-    return Box(Browser, Stop, "Couldn't extract the selected files.\n" + shown + ": " + reason);
+    return Box(Browser, Stop, "Couldn't extract the selected files.\nFailed entries: 1. First:\n" + shown + ": " + reason);
 }
 
 }  // namespace

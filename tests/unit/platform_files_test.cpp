@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "support/fixtures.h"
+#include "support/zip_builder.h"
 
 namespace {
 
@@ -100,6 +101,92 @@ TEST(CreateFile, ReadOnlyFilesAndShareModesRefuseWriters) {
     EXPECT_EQ(GetFileAttributesA(path.c_str()), FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(CreateFileA((path + "\\").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
               INVALID_HANDLE_VALUE);
+}
+
+// What the output of an entry expects of a rename: a file takes another's
+// place only when asked to, never a folder's, a read-only file's or one in
+// use; the file moved keeps its own attributes.
+TEST(MoveFileEx, ReplacesOnlyWhatWindowsReplaces) {
+    const struct {
+        const char* what;
+        const char* setup;  // shell commands in the folder, which holds new.txt
+        DWORD flags;
+        bool holdTargetOpen;  // another handle has old.txt open
+        DWORD error;          // 0: moved
+    } cases[] = {
+        {"no target", "true", 0, false, 0},
+        {"a file, not to be replaced", "echo old >old.txt", 0, false, ERROR_ALREADY_EXISTS},
+        {"a file", "echo old >old.txt", MOVEFILE_REPLACE_EXISTING, false, 0},
+        {"a folder", "mkdir old.txt", MOVEFILE_REPLACE_EXISTING, false, ERROR_ACCESS_DENIED},
+        {"a read-only file", "echo old >old.txt && chmod 444 old.txt", MOVEFILE_REPLACE_EXISTING, false,
+         ERROR_ACCESS_DENIED},
+        {"a file in use", "echo old >old.txt", MOVEFILE_REPLACE_EXISTING, true, ERROR_ACCESS_DENIED},
+        {"no folder", "true", MOVEFILE_REPLACE_EXISTING, false, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        WriteWholeFile(scratch / "new.txt", std::string("new"));
+        ASSERT_EQ(RunCommand("cd '" + scratch.path() + "' && " + c.setup), 0);
+        const std::string from = scratch.path() + "\\new.txt";
+        const std::string to = scratch.path() + (std::string(c.what) == "no folder" ? "\\missing\\old.txt" : "\\old.txt");
+        HANDLE user = c.holdTargetOpen ? CreateFileA(to.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                     OPEN_EXISTING, 0, nullptr)
+                                       : INVALID_HANDLE_VALUE;
+        const BOOL moved = MoveFileExA(from.c_str(), to.c_str(), c.flags);
+        if (user != INVALID_HANDLE_VALUE) CloseHandle(user);
+        EXPECT_EQ(moved != 0, c.error == 0);
+        if (c.error != 0) {
+            EXPECT_EQ(GetLastError(), c.error);
+            EXPECT_EQ(ReadWholeFile(scratch / "new.txt"), BytesOf("new")) << "the file stays where it was";
+        } else {
+            EXPECT_EQ(ReadWholeFile(scratch / "old.txt"), BytesOf("new"));
+            EXPECT_EQ(GetFileAttributesA(from.c_str()), INVALID_FILE_ATTRIBUTES);
+        }
+    }
+}
+
+TEST(MoveFileEx, AFileOpenWithoutDeleteSharingStaysWhereItIs) {
+    ScratchFolder scratch;
+    const std::string from = scratch.path() + "\\open.txt", to = scratch.path() + "\\moved.txt";
+    HANDLE writer = CreateFileA(from.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(DeleteFileA(from.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(writer);
+    EXPECT_TRUE(MoveFileExA(from.c_str(), to.c_str(), 0));
+}
+
+TEST(WriteProtectedFolder, RefusesWhatWouldChangeTheFolderAndOpensWhatIsThere) {
+    ScratchFolder scratch;
+    WriteWholeFile(scratch / "there.txt", std::string("x"));
+    const std::string there = scratch.path() + "\\there.txt";
+    {
+        WriteProtectedFolder protect(scratch.path());
+        const struct {
+            const char* what;
+            BOOL done;
+        } refused[] = {
+            {"new file", CreateFileA((scratch.path() + "\\new.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                                     nullptr) != INVALID_HANDLE_VALUE},
+            {"new folder", CreateDirectoryA((scratch.path() + "\\sub").c_str(), nullptr)},
+            {"delete", DeleteFileA(there.c_str())},
+            {"rename", MoveFileExA(there.c_str(), (scratch.path() + "\\renamed.txt").c_str(), 0)},
+        };
+        for (const auto& r : refused) {
+            EXPECT_FALSE(r.done) << r.what;
+        }
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        HANDLE existing = CreateFileA(there.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        EXPECT_EQ(existing, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS)) << "what stands there is named first";
+        existing = CreateFileA(there.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(existing, INVALID_HANDLE_VALUE);
+        CloseHandle(existing);
+    }
+    EXPECT_TRUE(DeleteFileA(there.c_str())) << "given back";
 }
 
 TEST(FileTimes, DosTimeTakenAsLocalTimeLandsOnTheFile) {

@@ -6,7 +6,11 @@
 BROWSER="Kovarin Browser"
 STARTUP_CAPTION="Kovarin Self-Extracting       "
 SUCCESS="All files have been successfully extracted."
+# The success when existing files were kept (overwriting off).
+KEPT="$SUCCESS%N%Existing files were not overwritten."
 FAILURE="Couldn't extract the selected files."
+# The failure report's line with the number of entries that failed, the first next.
+failed() { echo "$FAILURE%N%Failed entries: $1. First:%N%"; }
 CANCELLED="Extraction cancelled."
 
 # ------------------------------------------------------------ main dialog ----
@@ -122,8 +126,9 @@ EOF
 }
 
 # Existing files with the overwrite switch on (by default, or toggled on) are
-# replaced; with it off (by flags, or toggled off) they are kept and count as
-# done. Rows: name, flags, clicks on the box, files replaced.
+# replaced, a read-only one too, and the new file has the entry's attributes;
+# with it off (by flags, or toggled off) they are kept, count as done, and the
+# success message says so. Rows: name, flags, clicks on the box, files replaced.
 scenario_overwrite_switch() {
   local rows=(
     "default-on  none 0 1"
@@ -140,6 +145,7 @@ scenario_overwrite_switch() {
     mkdir -p "$out/Docs"
     echo "kept" >"$out/a.txt"
     echo "kept" >"$out/Docs/readme.txt"
+    chmod 444 "$out/a.txt"
     if [ "$flags" = none ]; then sfx "$name.exe" "$FIXTURES/basic.zip"; else sfx "$name.exe" "$FIXTURES/basic.zip" --flags "$flags"; fi
     local toggles=""
     if [ "$clicks" = 1 ]; then
@@ -154,11 +160,14 @@ window "$BROWSER"
 set-text FolderField "$(winpath "$out")"
 $toggles
 click ExtractButton
-message "$BROWSER" information "$SUCCESS"
+message "$BROWSER" information "$([ "$replaced" = 1 ] && echo "$SUCCESS" || echo "$KEPT")"
 exit 0
 EOF
     if [ "$replaced" = 1 ]; then
       same_tree "$out" "$FIXTURES/basic.zip"
+      [ -z "$(find "$out" -name '~sfx*')" ] || fail "$name: a temporary file was left"
+      # The read-only file was replaced, and the new one has the entry's attributes.
+      [ "$(stat -c %a "$out/a.txt")" != 444 ] || fail "$name: a.txt kept the old file's read-only attribute"
     else
       [ "$(cat "$out/a.txt")" = kept ] && [ "$(cat "$out/Docs/readme.txt")" = kept ] || fail "$name: an existing file was replaced"
       [ -f "$out/Zeta.txt" ] && [ -f "$out/Docs/Deep/data.bin" ] || fail "$name: missing files were not extracted"
@@ -320,8 +329,8 @@ window "$BROWSER"
 click FileListButton
 window "File List"
 click ExtractButton
-message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\Zeta.txt"
-message "$BROWSER" stop "$FAILURE%N%Zeta.txt: cannot create the file"
+ask "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\Zeta.txt%N%A folder of that name is in the way." ok
+message "$BROWSER" stop "$(failed 1)Zeta.txt: cannot create the file"
 selected MainList 5
 rmdir "$(winpath "$out")\\Zeta.txt"
 click ExtractButton
@@ -361,10 +370,10 @@ EOF
 }
 
 # The prompt names its entry and, from the second try on, says that the last
-# password was wrong; Escape does not close it. Three wrong passwords end the
-# pass after the plain entry with one message naming the entry; Extract again
-# with the right password writes both encrypted entries with one prompt (the
-# password is remembered).
+# password was wrong. Three wrong passwords: a box names the entry, and OK
+# goes on with the next one; Escape leaves that one's prompt, skipping it. The
+# report names the first of the two. Extract again with the right password
+# writes both encrypted entries with one prompt (the password is remembered).
 scenario_password_prompt() {
   local out=$SCENARIO_DIR/out
   sfx pkg.exe "$FIXTURES/encrypted.zip"
@@ -377,8 +386,6 @@ window "Password"
 text PasswordField ""
 text PasswordEntryName "secret1.txt"
 text WrongPasswordNote ""
-key PasswordField escape
-stays 1
 set-text PasswordField "wrong"
 click Ok
 closes
@@ -393,7 +400,13 @@ text WrongPasswordNote "Wrong password, try again."
 set-text PasswordField "Kovarin"
 click Ok
 closes
-message "$BROWSER" exclamation "Wrong password, not extracted: secret1.txt"
+ask "$BROWSER" exclamation "Wrong password, not extracted: secret1.txt" ok
+window "Password"
+text PasswordEntryName "sub/secret2.txt"
+text WrongPasswordNote ""
+key PasswordField escape
+closes
+message "$BROWSER" stop "$(failed 2)secret1.txt: wrong password"
 window "$BROWSER"
 stays 1
 click ExtractButton
@@ -409,9 +422,9 @@ EOF
   same_tree "$out" "$FIXTURES/encrypted.zip" -P kovarin
 }
 
-# Three wrong passwords: earlier entries are written, the encrypted ones are
-# not, one message names the entry, and the dialog stays open; the run then
-# ends as failed.
+# Three wrong passwords, and Cancel in the box that names the entry: the pass
+# stops there as Cancel stops it: the entry before is written, the encrypted
+# ones are not, nothing is started, and the run ends as cancelled.
 scenario_password_three_wrong() {
   local out=$SCENARIO_DIR/out
   sfx pkg.exe "$FIXTURES/encrypted.zip"
@@ -432,16 +445,49 @@ window "Password"
 set-text PasswordField "three"
 click Ok
 closes
-message "$BROWSER" exclamation "Wrong password, not extracted: secret1.txt"
-window "$BROWSER"
-stays 2
+ask "$BROWSER" exclamation "Wrong password, not extracted: secret1.txt" cancel
+message "$BROWSER" exclamation "$CANCELLED"
 gone "Password"
-no-message
-click CancelButton
-exit 2
+exit 1
 EOF
   [ "$(cd "$out" && find . -type f)" = "./plain.txt" ] || fail "written: $(cd "$out" && find . -type f | tr '\n' ' ')"
   cmp "$out/plain.txt" "$FIXTURES/encrypted/plain.txt"
+}
+
+# The prompt left with its Cancel button, or with its close box: that entry
+# is skipped, the next one asks for its own password and is written, and the
+# report names the skipped entry; the dialog stays for another try.
+scenario_password_prompt_left() {
+  sfx pkg.exe "$FIXTURES/encrypted.zip"
+  local way out
+  for way in "click Cancel" "close"; do
+    out=$SCENARIO_DIR/out-${way// /-}
+    drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+set-text FolderField "$(winpath "$out")"
+click ExtractButton
+window "Password"
+text PasswordEntryName "secret1.txt"
+set-text PasswordField "kovarin"
+$way
+closes
+window "Password"
+text PasswordEntryName "sub/secret2.txt"
+text WrongPasswordNote ""
+set-text PasswordField "kovarin"
+click Ok
+closes
+message "$BROWSER" stop "$(failed 1)secret1.txt: no password"
+window "$BROWSER"
+stays 1
+click CancelButton
+exit 2
+EOF
+    [ "$(cd "$out" && find . -type f | sort | tr '\n' ' ')" = "./plain.txt ./sub/secret2.txt " ] ||
+      fail "$way: written: $(cd "$out" && find . -type f | tr '\n' ' ')"
+    cmp "$out/sub/secret2.txt" "$FIXTURES/encrypted/sub/secret2.txt"
+  done
 }
 
 # ---------------------------------------------------------------- launch ----
@@ -474,8 +520,8 @@ scenario_no_launch_after_failure() {
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
 click ExtractButton
-message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\payload.txt"
-message "$BROWSER" stop "$FAILURE%N%payload.txt: cannot create the file"
+ask "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\payload.txt%N%A folder of that name is in the way." ok
+message "$BROWSER" stop "$(failed 1)payload.txt: cannot create the file"
 stays 1
 click CancelButton
 exit 2
@@ -604,6 +650,170 @@ EOF
   [ -z "$(ls "$SCENARIO_DIR"/out-*/marker.txt 2>/dev/null)" ] || fail "the command was started after a cancel"
 }
 
+# Cancel while an entry is written over a file of the user's (overwriting
+# on): the entry was going to a temporary file beside it, which goes; the
+# user's file stays as it was: its bytes, its time, its read-only attribute.
+scenario_cancel_keeps_the_users_file() {
+  local out=$SCENARIO_DIR/out
+  mkdir -p "$out"
+  echo "the user's" >"$out/2-big.bin"
+  touch -d "2020-02-02 10:00:00" "$out/2-big.bin"
+  chmod 444 "$out/2-big.bin"
+  local before
+  before=$(stat -c '%s %Y %a' "$out/2-big.bin")
+  sfx pkg.exe "$(big_archive)" --flags 0x0A
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+set-text FolderField "$(winpath "$out")"
+click ExtractButton
+progress ProgressPercent 5 1
+click CancelButton
+within 1000
+message "$BROWSER" exclamation "$CANCELLED"
+exit 1
+EOF
+  [ "$(stat -c '%s %Y %a' "$out/2-big.bin")" = "$before" ] || fail "the user's file changed: $(stat -c '%s %Y %a' "$out/2-big.bin")"
+  [ "$(cat "$out/2-big.bin")" = "the user's" ] || fail "the user's file lost its content"
+  [ "$(cd "$out" && ls -A | tr '\n' ' ')" = "0-run.bat 1-first.txt 2-big.bin " ] ||
+    fail "left in the folder: $(cd "$out" && ls -A | tr '\n' ' ')"
+}
+
+# Two SFX writing the same folder at once (two installers started together)
+# never leave a mix: each file is whole, and a writer that could not replace
+# a file says so. First the same package twice at once, whatever the order
+# of their steps; then a package with a file of the same name while the
+# first is held halfway through writing that file.
+scenario_two_sfx_at_once() {
+  mkdir -p src
+  for n in $(seq 100); do echo "file $n of the package" >"src/file$n.txt"; done
+  head -c 200000000 /dev/zero >src/large.bin
+  find src -exec touch -d "2021-03-04 05:06:08" {} +
+  (cd src && zip -q -X -D -1 "$SCENARIO_DIR/pkg.zip" large.bin file*.txt)
+  rm -rf src
+  sfx pkg.exe pkg.zip --flags 0x0A --folder "$(winpath "$SCENARIO_DIR/out")"
+  # The runs' boxes depend on the order of their steps: each script presses
+  # OK in every box and prints it, and the exit code.
+  drive >first.log <<EOF &
+patience 60
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click ExtractButton
+answer-all
+EOF
+  local first=$!
+  SCRIPT_COUNT=$((SCRIPT_COUNT + 1))
+  drive >second.log <<EOF
+patience 60
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click ExtractButton
+answer-all
+EOF
+  wait "$first"
+  cat first.log second.log
+  same_tree out pkg.zip
+  local log
+  for log in first.log second.log; do
+    case $(sed -n 's/^exit: //p' $log) in
+      0) grep -qxF "box: $SUCCESS" $log || fail "$log: success without its message" ;;
+      2) grep -q "^box: Cannot .*%N%The file is in use by another program.$" $log || fail "$log: a failure without its reason" ;;
+      *) fail "$log: exit code $(sed -n 's/^exit: //p' $log)" ;;
+    esac
+  done
+  [ -z "$(find out -name '~sfx*')" ] || fail "a temporary file was left: $(find out -name '~sfx*')"
+
+  # The package with 1 GiB in 2-big.bin, held at a fifth of it; meanwhile a
+  # small package with its own 2-big.bin cannot replace the file and says
+  # why. Then the first finishes, and the file is wholly its own.
+  mkdir -p small && echo "the small package's 2-big.bin" >small/2-big.bin
+  (cd small && zip -q -X "$SCENARIO_DIR/small.zip" 2-big.bin)
+  sfx big.exe "$(big_archive)" --flags 0x0A --folder "$(winpath "$SCENARIO_DIR/mid")"
+  sfx small.exe small.zip --flags 0x0A --folder "$(winpath "$SCENARIO_DIR/mid")"
+  drive >big.log <<EOF &
+start "$(winpath "$SCENARIO_DIR/big.exe")"
+window "$BROWSER"
+click ExtractButton
+progress ProgressPercent 20 1
+suspend
+touch "$(winpath "$SCENARIO_DIR/held")"
+patience 60
+wait-file "$(winpath "$SCENARIO_DIR/small-done")"
+resume
+message "$BROWSER" information "$SUCCESS"
+exit 0
+EOF
+  local big=$!
+  SCRIPT_COUNT=$((SCRIPT_COUNT + 1))
+  wait_for_file held || fail "the big package was not held"
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/small.exe")"
+window "$BROWSER"
+click ExtractButton
+ask "$BROWSER" exclamation "Cannot write file $(winpath "$SCENARIO_DIR/mid")\\2-big.bin%N%The file is in use by another program." ok
+message "$BROWSER" stop "$(failed 1)2-big.bin: cannot write"
+window "$BROWSER"
+click CancelButton
+exit 2
+EOF
+  touch small-done
+  wait "$big" || { cat big.log; fail "the big package failed"; }
+  [ "$(stat -c %s mid/2-big.bin)" = 1073741824 ] && [ -z "$(tr -d '\0' <mid/2-big.bin | head -c 1)" ] ||
+    fail "2-big.bin is not the big package's, whole"
+  rm mid/2-big.bin
+  [ -z "$(find mid -name '~sfx*')" ] || fail "a temporary file was left: $(find mid -name '~sfx*')"
+}
+
+# write_protect DIR / write_unprotect DIR: a folder the user may not write.
+# Root writes anywhere, so for root the folder is made immutable instead.
+write_protect() {
+  if [ "$(id -u)" = 0 ]; then chattr +i "$1" || fail "cannot make $1 immutable (chattr +i needs CAP_LINUX_IMMUTABLE)"
+  else chmod a-w "$1"; fi
+}
+write_unprotect() {
+  if [ "$(id -u)" = 0 ]; then chattr -i "$1"; else chmod u+w "$1"; fi
+}
+
+# A folder the user may not write: each file's box says why and offers to
+# stop. Cancel in the second box ends the pass as Cancel does; OK in every
+# box tries every file, and the report counts them and names the first.
+scenario_write_protected_folder() {
+  local out=$SCENARIO_DIR/out
+  mkdir -p "$out"
+  python3 - "$SCENARIO_DIR/three.zip" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    for name in ["one.txt", "two.txt", "three.txt"]:
+        archive.writestr(name, "content of " + name)
+PY
+  sfx pkg.exe three.zip --flags 0x0A --folder "$(winpath "$out")"
+  write_protect "$out"
+  trap 'write_unprotect "$SCENARIO_DIR/out"' EXIT
+  local denied="%N%Access is denied."
+  drive <<EOF
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click ExtractButton
+ask "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\one.txt$denied" ok
+ask "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\two.txt$denied" cancel
+message "$BROWSER" exclamation "$CANCELLED"
+exit 1
+start "$(winpath "$SCENARIO_DIR/pkg.exe")"
+window "$BROWSER"
+click ExtractButton
+ask "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\one.txt$denied" ok
+ask "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\two.txt$denied" ok
+ask "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\three.txt$denied" ok
+message "$BROWSER" stop "$(failed 3)one.txt: cannot create the file"
+window "$BROWSER"
+stays 1
+click CancelButton
+exit 2
+EOF
+  write_unprotect "$out"
+  [ -z "$(ls -A "$out")" ] || fail "written: $(ls -A "$out")"
+}
+
 # ---------------------------------------------------------------- start-up ----
 
 # The SFX cannot open its own file: one box with the full path, no dialog.
@@ -684,8 +894,8 @@ exit 0
 start "$(winpath "$SCENARIO_DIR/clash.exe")"
 window "$BROWSER"
 click ExtractButton
-message "$BROWSER" exclamation "Error in directory $(winpath "$clash")\\a"
-message "$BROWSER" stop "$FAILURE%N%a/b.txt: cannot create the file"
+ask "$BROWSER" exclamation "Error in directory $(winpath "$clash")\\a" ok
+message "$BROWSER" stop "$(failed 1)a/b.txt: cannot create the file"
 stays 1
 click CancelButton
 exit 2
@@ -762,7 +972,7 @@ start "$(winpath "$SCENARIO_DIR/keep.exe")"
 window "$BROWSER"
 set-text FolderField "$(winpath "$SCENARIO_DIR/out")"
 click ExtractButton
-message "$BROWSER" information "$SUCCESS"
+message "$BROWSER" information "$KEPT"
 exit 0
 EOF
   [ "$(cat out/part1/group5/set2/file16.txt)" = "the user's" ] || fail "an existing file was replaced"
@@ -863,11 +1073,11 @@ PY
 start "$(winpath "$SCENARIO_DIR/pkg.exe")"
 window "$BROWSER"
 click ExtractButton
-message "$BROWSER" exclamation "Invalid filename CONIN\$"
-message "$BROWSER" exclamation "Invalid filename conout\$.txt"
-message "$BROWSER" exclamation "Invalid filename COM¹.log"
-message "$BROWSER" exclamation "Invalid filename q/."
-message "$BROWSER" stop "$FAILURE%N%CONIN\$: invalid name"
+ask "$BROWSER" exclamation "Invalid filename CONIN\$" ok
+ask "$BROWSER" exclamation "Invalid filename conout\$.txt" ok
+ask "$BROWSER" exclamation "Invalid filename COM¹.log" ok
+ask "$BROWSER" exclamation "Invalid filename q/." ok
+message "$BROWSER" stop "$(failed 4)CONIN\$: invalid name"
 stays 1
 click CancelButton
 exit 2
@@ -926,10 +1136,10 @@ attributes "$(winpath "$target")" 0
 start "$(winpath "$SCENARIO_DIR/both.exe")"
 window "$BROWSER"
 click ExtractButton
-message "$BROWSER" exclamation "Invalid filename ../victim.txt"
-message "$BROWSER" exclamation "Invalid filename .."
-message "$BROWSER" exclamation "Invalid filename %Q%%Q%"
-message "$BROWSER" stop "$FAILURE%N%../victim.txt: invalid name"
+ask "$BROWSER" exclamation "Invalid filename ../victim.txt" ok
+ask "$BROWSER" exclamation "Invalid filename .." ok
+ask "$BROWSER" exclamation "Invalid filename %Q%%Q%" ok
+message "$BROWSER" stop "$(failed 3)../victim.txt: invalid name"
 click CancelButton
 exit 2
 attributes "$(winpath "$target/victim.txt")" 0
@@ -1110,8 +1320,8 @@ closes
 window "$BROWSER"
 click ExtractButton
 capture-message "$(winpath "$SCENARIO_DIR/message-unicode.bmp")"
-message "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\日本語.txt"
-message "$BROWSER" stop "$FAILURE%N%日本語.txt: cannot create the file"
+ask "$BROWSER" exclamation "Cannot open file $(winpath "$out")\\日本語.txt%N%A folder of that name is in the way." ok
+message "$BROWSER" stop "$(failed 1)日本語.txt: cannot create the file"
 click CancelButton
 exit 2
 EOF

@@ -41,7 +41,10 @@
 //   select ID INDEX 0|1         select or deselect one row
 //   message CAPTION ICON TEXT   a message box with this caption, icon (none,
 //                               stop, exclamation, information; any: not
-//                               looked at) and text; OK
+//                               looked at), text and only an OK button; OK
+//   ask CAPTION ICON TEXT ok|cancel
+//                               the same for a box with OK and Cancel; the
+//                               button given
 //   within MILLISECONDS         the next message box must open this soon
 //   closes                      the current dialog closes
 //   rmdir FOLDER                remove an (empty) folder
@@ -59,7 +62,16 @@
 //   setenv NAME VALUE           set a variable of the environment the SFX
 //                               started next inherits (TEMP, for instance)
 //   exit CODE                   the SFX ends with exit code CODE
+//   answer-all                  for a run whose boxes cannot be known ahead
+//                               (two SFX at once): press OK in every message
+//                               box until the SFX ends, printing each as
+//                               "box: TEXT" and then "exit: CODE"; after a
+//                               failure report the dialog is left with Cancel
 //   sleep MILLISECONDS
+//   suspend / resume            stop and restart the SFX's thread where it is
+//                               (so that another program meets it mid-file)
+//   touch FILE                  make an empty FILE (a signal to the test)
+//   wait-file FILE              wait (patience) until FILE exists
 //   patience SECONDS            wait this long for windows, message boxes and
 //                               the exit (20 by default)
 //   poll MILLISECONDS           look for them this often (50 by default)
@@ -362,7 +374,10 @@ HWND FindMessageBox(const std::string& caption) {
     return search.found;
 }
 
-void AnswerMessage(const std::string& caption, const std::string& icon, const std::string& text) {
+// Answers the message box: OK when `button` is empty and the box has only
+// OK; "ok" or "cancel" when it has both.
+void AnswerMessage(const std::string& caption, const std::string& icon, const std::string& text,
+                   const std::string& button) {
     HWND box = nullptr;
     const DWORD limit = MessageWaitMs;
     MessageWaitMs = WaitLimitMs;
@@ -387,9 +402,12 @@ void AnswerMessage(const std::string& caption, const std::string& icon, const st
         const std::string shownIcon = BoxIcon(box);
         if (shownIcon != icon) Fail("message box icon " + shownIcon + ", expected " + icon);
     }
-    if (GetDlgItem(box, IDCANCEL) != nullptr && IsWindowVisible(GetDlgItem(box, IDCANCEL)))
-        Fail("the message box has more than an OK button");
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    const bool hasCancel = GetDlgItem(box, IDCANCEL) != nullptr && IsWindowVisible(GetDlgItem(box, IDCANCEL));
+    if (button.empty() && hasCancel) Fail("the message box has more than an OK button");
+    if (!button.empty() && !hasCancel) Fail("the message box has no Cancel button");
+    if (!button.empty() && button != "ok" && button != "cancel") Fail("ask answers ok or cancel, not " + button);
+    const int id = button == "cancel" ? IDCANCEL : IDOK;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
     for (DWORD waited = 0; IsWindow(box); waited += PollMs) {
         if (waited > WaitLimitMs) Fail("the message box did not close");
         Sleep(PollMs);
@@ -467,6 +485,31 @@ void Start(const std::vector<std::string>& args, bool locked) {
         if (LockHandle == INVALID_HANDLE_VALUE) Fail("cannot lock " + args[1]);
     }
     ResumeThread(Sfx.hThread);
+}
+
+void AnswerEveryBox() {
+    for (DWORD waited = 0; SfxRunning(); waited += PollMs) {
+        if (waited > 10 * WaitLimitMs) Fail("the SFX is still running; visible:" + VisibleWindows());
+        HWND box = FindMessageBox("");
+        if (box == nullptr) {
+            Sleep(PollMs);
+            continue;
+        }
+        std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, "%N%");
+        std::printf("box: %s\n", text.c_str());
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+        while (IsWindow(box)) Sleep(PollMs / 5);
+        // A failed extraction leaves the dialog open for another try.
+        if (text.rfind("Couldn't extract", 0) == 0) {
+            Sleep(300);
+            if (HWND dialog = FindSfxWindow("Kovarin Browser"))
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(Sfx.hProcess, &exitCode);
+    std::printf("exit: %lu\n", static_cast<unsigned long>(exitCode));
 }
 
 void ExpectExit(int code) {
@@ -615,7 +658,10 @@ void Run(const std::vector<std::string>& a) {
         Send(ExistingControl(ControlId(a[1])), LB_SETSEL, Number(a[3]), Number(a[2]));
     } else if (command == "message") {
         need(3);
-        AnswerMessage(a[1], a[2], a[3]);
+        AnswerMessage(a[1], a[2], a[3], "");
+    } else if (command == "ask") {
+        need(4);
+        AnswerMessage(a[1], a[2], a[3], a[4]);
     } else if (command == "closes") {
         for (DWORD waited = 0; IsWindow(CurrentDialog); waited += PollMs) {
             if (waited > WaitLimitMs) Fail("the dialog did not close");
@@ -677,6 +723,23 @@ void Run(const std::vector<std::string>& a) {
     } else if (command == "exit") {
         need(1);
         ExpectExit(Number(a[1]));
+    } else if (command == "suspend") {
+        if (SuspendThread(Sfx.hThread) == static_cast<DWORD>(-1)) Fail("cannot suspend the SFX");
+    } else if (command == "resume") {
+        if (ResumeThread(Sfx.hThread) == static_cast<DWORD>(-1)) Fail("cannot resume the SFX");
+    } else if (command == "touch") {
+        need(1);
+        const HANDLE file = CreateFileW(Wide(a[1]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) Fail("cannot make " + a[1]);
+        CloseHandle(file);
+    } else if (command == "wait-file") {
+        need(1);
+        for (DWORD waited = 0; GetFileAttributesW(Wide(a[1]).c_str()) == INVALID_FILE_ATTRIBUTES; waited += PollMs) {
+            if (waited > WaitLimitMs) Fail("no file " + a[1]);
+            Sleep(PollMs);
+        }
+    } else if (command == "answer-all") {
+        AnswerEveryBox();
     } else if (command == "patience") {
         need(1);
         MessageWaitMs = WaitLimitMs = static_cast<DWORD>(Number(a[1]) * 1000);

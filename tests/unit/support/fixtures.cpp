@@ -50,6 +50,10 @@ SimulatedFullDisk::SimulatedFullDisk(std::int64_t room) { SetSimulatedDiskRoom(r
 
 SimulatedFullDisk::~SimulatedFullDisk() { SetSimulatedDiskRoom(-1); }
 
+WriteProtectedFolder::WriteProtectedFolder(const std::string& folder) { SetWriteProtectedFolder(folder.c_str()); }
+
+WriteProtectedFolder::~WriteProtectedFolder() { SetWriteProtectedFolder(""); }
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

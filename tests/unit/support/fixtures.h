@@ -55,5 +55,16 @@ public:
     SimulatedFullDisk& operator=(const SimulatedFullDisk&) = delete;
 };
 
+// While the object lives, the platform layer refuses to make, remove or
+// rename anything below `folder`, as Windows does in a folder the user may
+// not write (ERROR_ACCESS_DENIED).
+class WriteProtectedFolder {
+public:
+    explicit WriteProtectedFolder(const std::string& folder);
+    ~WriteProtectedFolder();
+    WriteProtectedFolder(const WriteProtectedFolder&) = delete;
+    WriteProtectedFolder& operator=(const WriteProtectedFolder&) = delete;
+};
+
 // Runs a shell command; returns its exit status.
 int RunCommand(const std::string& command);
