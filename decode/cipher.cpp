@@ -24,10 +24,29 @@ std::uint8_t KeystreamByte() {
     return static_cast<std::uint8_t>((static_cast<std::uint32_t>(t) * (t ^ 1u)) >> 8);
 }
 
+// One loop with the keys in locals: the bytes of a chunk wait on each other
+// through the keys anyway, so nothing else may stand in the way.
+void DecryptBytes(std::uint8_t* to, const std::uint8_t* from, std::uint32_t count) {
+    const std::uint32_t* const table = CrcTable;
+    std::uint32_t key0 = ExtractState.CipherKeys.key0;
+    std::uint32_t key1 = ExtractState.CipherKeys.key1;
+    std::uint32_t key2 = ExtractState.CipherKeys.key2;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t t = (key2 & 0xFFFF) | 2;
+        const std::uint8_t plain = static_cast<std::uint8_t>(from[i] ^ ((t * (t ^ 1)) >> 8));
+        to[i] = plain;
+        key0 = table[(key0 ^ plain) & 0xFF] ^ (key0 >> 8);
+        key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
+        key2 = table[(key2 ^ (key1 >> 24)) & 0xFF] ^ (key2 >> 8);
+    }
+    ExtractState.CipherKeys.key0 = key0;
+    ExtractState.CipherKeys.key1 = key1;
+    ExtractState.CipherKeys.key2 = key2;
+}
+
 std::uint8_t DecryptByte(std::uint8_t cipher) {
-    const std::uint8_t plain = static_cast<std::uint8_t>(cipher ^ KeystreamByte());
-    UpdateKeys(plain);
-    return plain;
+    DecryptBytes(&cipher, &cipher, 1);
+    return cipher;
 }
 
 bool CheckEncryptionHeader(std::uint8_t* header, int length, std::uint16_t flags, std::uint32_t timeAndDate,
@@ -36,7 +55,7 @@ bool CheckEncryptionHeader(std::uint8_t* header, int length, std::uint16_t flags
     InitKeys(password);
     // The cipher copy in the second half stays untouched, so the check can be
     // repeated with another password on the same buffer.
-    for (int i = 0; i < length; ++i) header[i] = DecryptByte(header[length + i]);
+    DecryptBytes(header, header + length, static_cast<std::uint32_t>(length));
     const std::uint8_t check = header[length - 1];
     // Streamed entries (sizes and CRC in a data descriptor) check against the
     // high byte of the modification time; the others against the CRC's.

@@ -1,6 +1,6 @@
 #include "decode/crc.h"
 
-#include "runtime/little_endian.h"
+#include <cstring>
 
 std::uint32_t* CrcTable = nullptr;
 
@@ -12,6 +12,16 @@ namespace {
 // in uninitialised storage and filled by BuildCrcTable.
 constexpr int SliceTables = 15;
 std::uint32_t CrcSlices[SliceTables][256];
+
+// A little-endian word; one load, also where the stub is built for size.
+inline __attribute__((always_inline)) std::uint32_t LoadLe32(const std::uint8_t* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof(word));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap32(word);
+#endif
+    return word;
+}
 
 }  // namespace
 
@@ -35,10 +45,10 @@ void CrcUpdate(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& c
     std::uint32_t c = crc;
     std::int32_t i = 0;
     for (; i + 16 <= length; i += 16) {
-        const std::uint32_t a = ReadLe32(buffer + i) ^ c;
-        const std::uint32_t b = ReadLe32(buffer + i + 4);
-        const std::uint32_t d = ReadLe32(buffer + i + 8);
-        const std::uint32_t e = ReadLe32(buffer + i + 12);
+        const std::uint32_t a = LoadLe32(buffer + i) ^ c;
+        const std::uint32_t b = LoadLe32(buffer + i + 4);
+        const std::uint32_t d = LoadLe32(buffer + i + 8);
+        const std::uint32_t e = LoadLe32(buffer + i + 12);
         c = CrcSlices[14][a & 0xFF] ^ CrcSlices[13][(a >> 8) & 0xFF] ^ CrcSlices[12][(a >> 16) & 0xFF] ^
             CrcSlices[11][a >> 24] ^ CrcSlices[10][b & 0xFF] ^ CrcSlices[9][(b >> 8) & 0xFF] ^
             CrcSlices[8][(b >> 16) & 0xFF] ^ CrcSlices[7][b >> 24] ^ CrcSlices[6][d & 0xFF] ^

@@ -9,7 +9,8 @@
 #
 #   tests/bench/decode_bench.sh [REPETITIONS]     (default 7)
 #
-# Every row is the median of REPETITIONS; the benchmarks' repetitions are
+# Every row is the median of REPETITIONS of the CPU time (the process's, so
+# reads and writes count; other load on the machine counts less); the benchmarks' repetitions are
 # interleaved at random, so that a slow spell of the machine falls on all
 # of them alike. Builds what is missing first.
 set -euo pipefail
@@ -33,7 +34,7 @@ import json, sys
 work = sys.argv[1]
 def medians(preset):
     runs = json.load(open(f"{work}/{preset}.json"))["benchmarks"]
-    return {r["run_name"]: r["real_time"] for r in runs if r.get("aggregate_name") == "median"}
+    return {r["run_name"]: r["cpu_time"] for r in runs if r.get("aggregate_name") == "median"}
 rows = [
     ("deflated text: stub / zlib inflate + crc32", "StubDecode/text", "ZlibInflate/text"),
     ("deflated text: stub / libdeflate", "StubDecode/text", "Libdeflate/text"),
