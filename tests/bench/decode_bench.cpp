@@ -8,8 +8,9 @@
 //   Libdeflate  libdeflate's whole-buffer decompressor: the file read whole,
 //               decompressed, libdeflate_crc32, one write.
 //
-// Throughput is counted in uncompressed bytes. The *Crc rows are each side's
-// CRC-32 alone. tests/bench/decode_bench.sh runs this in the native build and
+// Throughput is counted in uncompressed bytes. The Crc rows are each side's
+// CRC-32 alone; the stub's also without carry-less multiplication, as on a
+// processor that lacks it. tests/bench/decode_bench.sh runs this in the native build and
 // in the 32-bit build of the stub's code generation (preset bench-i686) and
 // prints the ratios.
 #include <benchmark/benchmark.h>
@@ -232,22 +233,26 @@ void Libdeflate(benchmark::State& state, bool text) {
 }
 
 // Each side's CRC-32 over the plain bytes in 32 KiB pieces.
-enum class CrcOf { Stub, Zlib, Libdeflate };
+enum class CrcOf { Stub, StubTables, Zlib, Libdeflate };
 
 void Crc(benchmark::State& state, CrcOf which) {
     const Sample& s = GetSample(true);
+    const bool multiply = CrcByCarrylessMultiply;
+    if (which == CrcOf::StubTables) CrcByCarrylessMultiply = false;
     for (auto _ : state) {
         std::uint32_t crc = 0xFFFFFFFFu;
         uLong zcrc = 0;
         for (std::size_t at = 0; at < s.plainSize; at += 32768) {
             const std::size_t n = std::min<std::size_t>(32768, s.plainSize - at);
-            if (which == CrcOf::Stub) CrcUpdate(s.plainBytes.data() + at, static_cast<std::int32_t>(n), crc);
+            if (which == CrcOf::Stub || which == CrcOf::StubTables)
+                CrcUpdate(s.plainBytes.data() + at, static_cast<std::int32_t>(n), crc);
             if (which == CrcOf::Zlib) zcrc = crc32(zcrc, s.plainBytes.data() + at, static_cast<uInt>(n));
             if (which == CrcOf::Libdeflate) crc = libdeflate_crc32(crc, s.plainBytes.data() + at, n);
         }
         benchmark::DoNotOptimize(crc);
         benchmark::DoNotOptimize(zcrc);
     }
+    CrcByCarrylessMultiply = multiply;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.plainSize));
 }
 
@@ -264,6 +269,7 @@ BENCHMARK_CAPTURE(Libdeflate, binary, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StubStored, text, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StubEncryptedStored, text, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Crc, stub, CrcOf::Stub)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Crc, stub_without_multiply, CrcOf::StubTables)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Crc, zlib, CrcOf::Zlib)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Crc, libdeflate, CrcOf::Libdeflate)->Unit(benchmark::kMillisecond);
 

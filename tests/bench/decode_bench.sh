@@ -40,9 +40,8 @@ rows = [
     ("deflated text: stub / libdeflate", "StubDecode/text", "Libdeflate/text"),
     ("deflated binary: stub / zlib inflate + crc32", "StubDecode/binary", "ZlibInflate/binary"),
     ("deflated binary: stub / libdeflate", "StubDecode/binary", "Libdeflate/binary"),
-    ("stored copy / deflated text by the stub", "StubStored/text", "StubDecode/text"),
-    ("ZipCrypto stored copy / plain stored copy", "StubEncryptedStored/text", "StubStored/text"),
     ("CRC-32: stub / zlib", "Crc/stub", "Crc/zlib"),
+    ("CRC-32 without carry-less multiplication: stub / zlib", "Crc/stub_without_multiply", "Crc/zlib"),
     ("CRC-32: stub / libdeflate", "Crc/stub", "Crc/libdeflate"),
 ]
 m = {p: medians(p) for p in ("bench-i686", "native")}
@@ -53,4 +52,12 @@ for name, ours, theirs in rows:
     for p in ("bench-i686", "native"):
         cells.append("%.2f" % (m[p][ours] / m[p][theirs]) if ours in m[p] and theirs in m[p] else "-")
     print(f"| {name} | {cells[0]} | {cells[1]} |")
+# The stub's own throughputs, in MB of output a second (CPU time).
+def rates(preset):
+    runs = json.load(open(f"{work}/{preset}.json"))["benchmarks"]
+    return {r["run_name"]: r["bytes_per_second"] / 1e6 for r in runs if r.get("aggregate_name") == "median"}
+r = {p: rates(p) for p in ("bench-i686", "native")}
+for name, run in (("stored copy", "StubStored/text"), ("ZipCrypto stored copy", "StubEncryptedStored/text")):
+    print(f"\n{name}: %.0f MB/s (i686 -Os), %.0f MB/s (x86-64)" % (r["bench-i686"].get(run, 0), r["native"].get(run, 0)), end="")
+print()
 PY
