@@ -1,8 +1,11 @@
 #include "decode/crc.h"
 
+#if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #include <emmintrin.h>
 #include <wmmintrin.h>
+#define CRC_BY_MULTIPLY_BUILT 1
+#endif
 
 #include <cstring>
 
@@ -29,6 +32,7 @@ inline __attribute__((always_inline)) std::uint32_t LoadLe32(const std::uint8_t*
     return word;
 }
 
+#ifdef CRC_BY_MULTIPLY_BUILT
 #define CRC_BY_MULTIPLY __attribute__((target("pclmul,sse2")))
 
 // lane * x^k1 (its low half) + lane * x^k2 (its high half) + next: the lane
@@ -72,13 +76,16 @@ CRC_BY_MULTIPLY std::uint32_t CrcFolded(const std::uint8_t* buffer, std::int32_t
     t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), barrett, 0x00);
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(_mm_xor_si128(x0, t), 4)));
 }
+#endif
 
 }  // namespace
 
 void BuildCrcTable() {
+#ifdef CRC_BY_MULTIPLY_BUILT
     unsigned a, b, c, d;
     __cpuid(1, a, b, c, d);
     CrcByCarrylessMultiply = (c & bit_PCLMUL) && (d & bit_SSE2);
+#endif
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t value = i;
         for (int bit = 0; bit < 8; ++bit) value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
@@ -97,10 +104,12 @@ void BuildCrcTable() {
 void CrcUpdate(const std::uint8_t* buffer, std::int32_t length, std::uint32_t& crc) {
     std::uint32_t c = crc;
     std::int32_t i = 0;
+#ifdef CRC_BY_MULTIPLY_BUILT
     if (CrcByCarrylessMultiply && length >= 64) {
         i = length & ~15;
         c = CrcFolded(buffer, i, c);
     }
+#endif
     for (; i + 4 <= length; i += 4) {
         const std::uint32_t a = LoadLe32(buffer + i) ^ c;
         c = CrcSlices[2][a & 0xFF] ^ CrcSlices[1][(a >> 8) & 0xFF] ^ CrcSlices[0][(a >> 16) & 0xFF] ^ CrcTable[a >> 24];

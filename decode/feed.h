@@ -14,7 +14,7 @@ constexpr unsigned StoredChunkSize = 262144;
 // room for a word read or written past the end.
 constexpr unsigned BufferSlack = 64;
 // At most what one symbol writes past the flush point: a copy of 258 bytes
-// and the word its last store may reach beyond it.
+// and the words its last stores may reach beyond it.
 constexpr unsigned WindowOverrun = 258 + BufferSlack;
 
 struct FeedRecord {

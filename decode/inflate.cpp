@@ -42,6 +42,11 @@ namespace {
 // The stub is built for size (-Os), which would leave these small steps of
 // the symbol loop as calls: the loop is the one place where speed comes first.
 #define DECODER_STEP inline __attribute__((always_inline))
+#if defined(__clang__)
+#define BUILT_FOR_SPEED
+#else
+#define BUILT_FOR_SPEED __attribute__((optimize("O2", "no-align-jumps", "no-align-loops", "no-align-labels")))
+#endif
 
 using BitWord = std::size_t;
 constexpr unsigned WordBytes = sizeof(BitWord);
@@ -92,7 +97,9 @@ DECODER_STEP void RefillWord(BitReader& r) {
     r.bits |= WordBits - 8;
 }
 
-// The refill near the end of the InputBuffer, on the stored reader.
+// The refill near the end of the InputBuffer, on the stored reader: the
+// next chunk is read behind what is left, then bytes go in one at a time,
+// and past the end of the data bytes of one-bits.
 __attribute__((noinline)) void RefillSlowly() {
     BitReader r = Bits;
     if (ExtractState.RemainingInput > 0) {
@@ -101,20 +108,16 @@ __attribute__((noinline)) void RefillSlowly() {
         r.in = InputBuffer;
         SetFastLimit();
     }
-    if (r.in < InputFastEnd) {
-        RefillWord(r);
-    } else {
-        const std::uint8_t* const end = InputBuffer + Feed.InputCount;
-        while (r.bits < WordBits - 8) {
-            BitWord next = 0xFF;
-            if (r.in < end) {
-                next = *r.in++;
-            } else {
-                PastEndBits += 8;
-            }
-            r.hold |= next << r.bits;
-            r.bits += 8;
+    const std::uint8_t* const end = InputBuffer + Feed.InputCount;
+    while (r.bits < WordBits - 8) {
+        BitWord next = 0xFF;
+        if (r.in < end) {
+            next = *r.in++;
+        } else {
+            PastEndBits += 8;
         }
+        r.hold |= next << r.bits;
+        r.bits += 8;
     }
     Bits = r;
 }
@@ -137,8 +140,10 @@ DECODER_STEP void DropBits(BitReader& r, unsigned n) {
 }
 
 // For the block headers: one copy of the refill serves them all.
+__attribute__((noinline)) void RefillHeader(BitReader& r) { Refill(r); }
+
 __attribute__((noinline)) unsigned ReadBits(BitReader& r, unsigned n) {
-    Refill(r);
+    RefillHeader(r);
     const unsigned value = static_cast<unsigned>(LowBits(r.hold, n));
     DropBits(r, n);
     return value;
@@ -198,7 +203,14 @@ DECODER_STEP void CopyMatch(std::uint8_t* out, unsigned distance, unsigned lengt
         out += head;
         length -= head;
     }
-    CopyWords(out, out - back, length);
+    // Most copies are short: four words whatever the length, so that their
+    // lengths cost no branch, then the rest of a longer one.
+    const std::uint8_t* from = out - back;
+    for (unsigned i = 0; i < 4 * WordBytes; i += WordBytes) {
+        const BitWord word = LoadWord(from + i);
+        std::memcpy(out + i, &word, sizeof(word));
+    }
+    if (length > 4 * WordBytes) CopyWords(out + 4 * WordBytes, from + 4 * WordBytes, length - 4 * WordBytes);
 }
 
 // At the flush point: writes a window's worth and moves the last window of
@@ -229,7 +241,7 @@ __attribute__((noinline)) std::uint8_t* Slide(std::uint8_t* out) {
 // Compiled for speed even where the stub is built for size: with seven
 // registers the size-first allocation keeps the entry and the bit buffer in
 // memory, and the loop is the decoder's time.
-__attribute__((optimize("O2"))) void DecodeSymbols() {
+BUILT_FOR_SPEED void DecodeSymbols() {
     BitReader r = Bits;
     std::uint8_t* out = OutPos;
     Refill(r);
@@ -240,6 +252,14 @@ __attribute__((optimize("O2"))) void DecodeSymbols() {
             DropBits(r, entry & 31);
             if (UsedPastEnd(r)) break;
             *out++ = static_cast<std::uint8_t>(entry >> 16);
+            // At least 13 bits are left: a second literal of the root needs
+            // no refill.
+            entry = LitLenTable[LowBits(r.hold, LitLenTableBits)];
+            if (static_cast<std::int32_t>(entry) < 0) {
+                DropBits(r, entry & 31);
+                if (UsedPastEnd(r)) break;
+                *out++ = static_cast<std::uint8_t>(entry >> 16);
+            }
             Refill(r);
             entry = LitLenTable[LowBits(r.hold, LitLenTableBits)];
         } else if (entry & EntrySpecial) {
@@ -342,7 +362,7 @@ unsigned ReadCodeLengths(BitReader& r, unsigned& total) {
 
     unsigned i = 0;
     while (!DecodingStopped && i < total) {
-        Refill(r);
+        RefillHeader(r);
         const CodeTableEntry entry = CodeLengthTable[LowBits(r.hold, CodeLengthTableBits)];
         // A complete code of at most 7 bits lies wholly in the root table;
         // anything but a symbol entry is an unused code.

@@ -47,9 +47,37 @@ Bytes ReadFileBytes(const std::string& path, std::size_t limit) {
     return out;
 }
 
+enum Data { Text, Binary, Words };
+
+// Lines of 4 to 14 words of 2 to 9 letters, drawn from 3000: the text of the
+// other benchmarks, with fewer and shorter matches than real prose.
+Bytes GeneratedWords(std::size_t size) {
+    std::uint32_t s = 1;
+    const auto next = [&s] {
+        s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+        return s;
+    };
+    std::vector<std::string> words(3000);
+    for (std::string& w : words)
+        for (std::uint32_t n = 2 + next() % 8; n > 0; --n) w += static_cast<char>('a' + next() % 26);
+    Bytes out;
+    while (out.size() < size) {
+        for (std::uint32_t n = 4 + next() % 11; n > 0; --n) {
+            const std::string& w = words[next() % words.size()];
+            out.insert(out.end(), w.begin(), w.end());
+            out.push_back(n > 1 ? ' ' : '\n');
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
 // Text: the system's licence texts, repeated up to 8 MiB. Binary: programs and
 // libraries of the system (the same in the 64-bit and the 32-bit build).
-Bytes Corpus(bool text) {
+// Words: generated text.
+Bytes Corpus(Data data) {
+    if (data == Words) return GeneratedWords(8u << 20);
+    const bool text = data == Text;
     const char* sources[][4] = {
         {"/usr/share/common-licenses/GPL-3", "/usr/share/common-licenses/Apache-2.0",
          "/usr/share/common-licenses/LGPL-2.1", "/usr/share/common-licenses/Artistic"},
@@ -95,20 +123,20 @@ Bytes Encrypt(const Bytes& plain) {
     return out;
 }
 
-const Sample& GetSample(bool text) {
-    static Sample samples[2];
-    Sample& s = samples[text ? 0 : 1];
+const Sample& GetSample(Data data) {
+    static Sample samples[3];
+    Sample& s = samples[data];
     if (s.deflated.empty()) {
         static std::uint32_t table[256];
         if (CrcTable == nullptr) {
             CrcTable = table;
             BuildCrcTable();
         }
-        s.plainBytes = Corpus(text);
+        s.plainBytes = Corpus(data);
         const Bytes compressed = DeflateRaw(s.plainBytes, 6);
         const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         const std::string stem =
-            std::string(dir) + "/sfx-bench-" + (text ? "text" : "binary") + "-" + std::to_string(getpid());
+            std::string(dir) + "/sfx-bench-" + std::to_string(data) + "-" + std::to_string(getpid());
         s.deflated = stem + ".deflate";
         s.plain = stem + ".plain";
         s.encrypted = stem + ".encrypted";
@@ -159,23 +187,23 @@ void StubEntry(benchmark::State& state, const std::string& path, std::size_t siz
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.plainSize));
 }
 
-void StubDecode(benchmark::State& state, bool text) {
-    const Sample& s = GetSample(text);
+void StubDecode(benchmark::State& state, Data data) {
+    const Sample& s = GetSample(data);
     StubEntry(state, s.deflated, s.compressedSize, 8, false, s);
 }
 
-void StubStored(benchmark::State& state, bool text) {
-    const Sample& s = GetSample(text);
+void StubStored(benchmark::State& state, Data data) {
+    const Sample& s = GetSample(data);
     StubEntry(state, s.plain, s.plainSize, 0, false, s);
 }
 
-void StubEncryptedStored(benchmark::State& state, bool text) {
-    const Sample& s = GetSample(text);
+void StubEncryptedStored(benchmark::State& state, Data data) {
+    const Sample& s = GetSample(data);
     StubEntry(state, s.encrypted, s.plainSize, 0, true, s);
 }
 
-void ZlibInflate(benchmark::State& state, bool text, bool withCrc) {
-    const Sample& s = GetSample(text);
+void ZlibInflate(benchmark::State& state, Data data, bool withCrc) {
+    const Sample& s = GetSample(data);
     std::vector<std::uint8_t> in(32768), out(32768);
     for (auto _ : state) {
         const int input = open(s.deflated.c_str(), O_RDONLY);
@@ -206,8 +234,8 @@ void ZlibInflate(benchmark::State& state, bool text, bool withCrc) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.plainSize));
 }
 
-void Libdeflate(benchmark::State& state, bool text) {
-    const Sample& s = GetSample(text);
+void Libdeflate(benchmark::State& state, Data data) {
+    const Sample& s = GetSample(data);
     std::vector<std::uint8_t> in(s.compressedSize), out(s.plainSize);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     for (auto _ : state) {
@@ -236,7 +264,7 @@ void Libdeflate(benchmark::State& state, bool text) {
 enum class CrcOf { Stub, StubTables, Zlib, Libdeflate };
 
 void Crc(benchmark::State& state, CrcOf which) {
-    const Sample& s = GetSample(true);
+    const Sample& s = GetSample(Text);
     const bool multiply = CrcByCarrylessMultiply;
     if (which == CrcOf::StubTables) CrcByCarrylessMultiply = false;
     for (auto _ : state) {
@@ -258,16 +286,19 @@ void Crc(benchmark::State& state, CrcOf which) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(StubDecode, text, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZlibInflate, text, true, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZlibInflate, text_without_crc32, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Libdeflate, text, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StubDecode, binary, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZlibInflate, binary, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZlibInflate, binary_without_crc32, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Libdeflate, binary, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StubStored, text, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StubEncryptedStored, text, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StubDecode, text, Text)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZlibInflate, text, Text, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZlibInflate, text_without_crc32, Text, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Libdeflate, text, Text)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StubDecode, words, Words)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZlibInflate, words, Words, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Libdeflate, words, Words)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StubDecode, binary, Binary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZlibInflate, binary, Binary, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZlibInflate, binary_without_crc32, Binary, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Libdeflate, binary, Binary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StubStored, text, Text)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StubEncryptedStored, text, Text)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Crc, stub, CrcOf::Stub)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Crc, stub_without_multiply, CrcOf::StubTables)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Crc, zlib, CrcOf::Zlib)->Unit(benchmark::kMillisecond);

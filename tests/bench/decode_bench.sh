@@ -36,8 +36,10 @@ def medians(preset):
     runs = json.load(open(f"{work}/{preset}.json"))["benchmarks"]
     return {r["run_name"]: r["cpu_time"] for r in runs if r.get("aggregate_name") == "median"}
 rows = [
-    ("deflated text: stub / zlib inflate + crc32", "StubDecode/text", "ZlibInflate/text"),
-    ("deflated text: stub / libdeflate", "StubDecode/text", "Libdeflate/text"),
+    ("deflated licence texts: stub / zlib inflate + crc32", "StubDecode/text", "ZlibInflate/text"),
+    ("deflated licence texts: stub / libdeflate", "StubDecode/text", "Libdeflate/text"),
+    ("deflated generated text: stub / zlib inflate + crc32", "StubDecode/words", "ZlibInflate/words"),
+    ("deflated generated text: stub / libdeflate", "StubDecode/words", "Libdeflate/words"),
     ("deflated binary: stub / zlib inflate + crc32", "StubDecode/binary", "ZlibInflate/binary"),
     ("deflated binary: stub / libdeflate", "StubDecode/binary", "Libdeflate/binary"),
     ("CRC-32: stub / zlib", "Crc/stub", "Crc/zlib"),
