@@ -1,6 +1,6 @@
 # 32-bit x86 Linux with the host's g++ (gcc-multilib, g++-multilib): the
-# decoder benchmark on the code generation of the shipped stub, which is a
-# 32-bit program. The libraries come from Debian's i386 packages.
+# decoder's tests and benchmark on the code generation of the shipped stub,
+# which is a 32-bit program. The libraries come from Debian's i386 packages.
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
 # 64-bit file offsets and inode numbers, as the POSIX layer expects: without

@@ -252,10 +252,12 @@ BUILT_FOR_SPEED void DecodeSymbols() {
             DropBits(r, entry & 31);
             if (UsedPastEnd(r)) break;
             *out++ = static_cast<std::uint8_t>(entry >> 16);
-            // At least 13 bits are left: a second literal of the root needs
-            // no refill.
+            // A second literal of the root needs no refill while the bits
+            // left cover the root: always with a 64-bit buffer, with a 32-bit
+            // one after a literal of the root (13 bits left; not after one
+            // through a sub-table).
             entry = LitLenTable[LowBits(r.hold, LitLenTableBits)];
-            if (static_cast<std::int32_t>(entry) < 0) {
+            if ((WordBits >= 64 || r.bits >= LitLenTableBits) && static_cast<std::int32_t>(entry) < 0) {
                 DropBits(r, entry & 31);
                 if (UsedPastEnd(r)) break;
                 *out++ = static_cast<std::uint8_t>(entry >> 16);

@@ -11,7 +11,7 @@
 // Throughput is counted in uncompressed bytes. The Crc rows are each side's
 // CRC-32 alone; the stub's also without carry-less multiplication, as on a
 // processor that lacks it. tests/bench/decode_bench.sh runs this in the native build and
-// in the 32-bit build of the stub's code generation (preset bench-i686) and
+// in the 32-bit build of the stub's code generation (preset i686) and
 // prints the ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
