@@ -171,21 +171,20 @@ DECODER_STEP CodeTableEntry FollowLink(BitReader& r, const CodeTableEntry* table
  * Output window
  * ------------------------------------------------------------------------ */
 
+DECODER_STEP void CopyWord(std::uint8_t* to, const std::uint8_t* from) {
+    const BitWord word = LoadWord(from);
+    std::memcpy(to, &word, sizeof(word));
+}
+
 // Copies `count` bytes forward a word at a time, and up to a word less one
 // past them. Right when `from` lies above `to`, or a word or more below it.
 DECODER_STEP void CopyWords(std::uint8_t* to, const std::uint8_t* from, unsigned count) {
     std::uint8_t* const end = to + count;
     do {
-        const BitWord word = LoadWord(from);
-        std::memcpy(to, &word, sizeof(word));
+        CopyWord(to, from);
         to += WordBytes;
         from += WordBytes;
     } while (to < end);
-}
-
-// CopyWords for the stored block and the window's move, which are not hot.
-__attribute__((noinline)) void CopyForward(std::uint8_t* to, const std::uint8_t* from, unsigned count) {
-    CopyWords(to, from, count);
 }
 
 // A back-reference: `length` bytes from `distance` back. Distances are not
@@ -206,10 +205,10 @@ DECODER_STEP void CopyMatch(std::uint8_t* out, unsigned distance, unsigned lengt
     // Most copies are short: four words whatever the length, so that their
     // lengths cost no branch, then the rest of a longer one.
     const std::uint8_t* from = out - back;
-    for (unsigned i = 0; i < 4 * WordBytes; i += WordBytes) {
-        const BitWord word = LoadWord(from + i);
-        std::memcpy(out + i, &word, sizeof(word));
-    }
+    CopyWord(out, from);
+    CopyWord(out + WordBytes, from + WordBytes);
+    CopyWord(out + 2 * WordBytes, from + 2 * WordBytes);
+    CopyWord(out + 3 * WordBytes, from + 3 * WordBytes);
     if (length > 4 * WordBytes) CopyWords(out + 4 * WordBytes, from + 4 * WordBytes, length - 4 * WordBytes);
 }
 
@@ -220,7 +219,7 @@ __attribute__((noinline)) std::uint8_t* Slide(std::uint8_t* out) {
     // Output that cannot be written, or is more than the entry declared, ends
     // the entry at once: nothing decoded later could make it whole.
     if (ExtractState.EntryIncomplete) DecodingStopped = StopOutputEnded;
-    CopyForward(OutputWindow, OutputWindow + WindowSize, static_cast<unsigned>(out - OutputWindow) - WindowSize);
+    std::memmove(OutputWindow, OutputWindow + WindowSize, static_cast<std::size_t>(out - OutputWindow) - WindowSize);
     return out - WindowSize;
 }
 
@@ -333,7 +332,7 @@ void DecodeStoredBlock() {
             unsigned piece = static_cast<unsigned>(end - r.in);
             if (piece > length) piece = length;
             if (piece > static_cast<unsigned>(FlushPoint() - out)) piece = static_cast<unsigned>(FlushPoint() - out);
-            CopyForward(out, r.in, piece);
+            std::memcpy(out, r.in, piece);
             r.in += piece;
             out += piece;
             length -= piece;
