@@ -18,8 +18,12 @@
 #   floor:  stream_floor.exe on the stored archive (reads and writes only);
 #   stored: the SFX of the stored archive, as above.
 # Prints the best times and the medians of the runs' own ratios; run 0 is not
-# counted (fresh files and a fresh prefix are slower for all alike). The
-# files go to memory (/dev/shm), or to BENCH_DIR when that is set.
+# counted (fresh files and a fresh prefix are slower for all alike). With perf
+# installed it also gives the ratio of CPU times (the processes of each run,
+# perf stat's task-clock over wine and its children, plus what the Wine and X
+# servers used meanwhile), which other load on the machine sways far less
+# than wall-clock times. The files go to memory (/dev/shm), or to BENCH_DIR
+# when that is set.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -48,6 +52,40 @@ trap cleanup EXIT
 wine_start
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The Wine server of this prefix and our X server, whose CPU time each run
+# adds to (as tests/bench/wine_bench.sh counts it).
+server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+servers=()
+for pid in $(pgrep -x 'wineserver(32|64)?' || true); do
+  case $(readlink "/proc/$pid/cwd") in */"$server_dir") servers+=("$pid") ;; esac
+done
+for pid in $(pgrep -x Xvfb || true); do
+  [ "$(ps -o ppid= -p "$pid" | tr -d ' ')" = "$PPID" ] && servers+=("$pid")
+done
+ticks=$(getconf CLK_TCK)
+servers_cpu_ms() {
+  local total=0 pid
+  for pid in "${servers[@]}"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
+  echo $((total * 1000 / ticks))
+}
+PERF=$(command -v perf || true)
+if [ -n "$PERF" ] && ! "$PERF" stat -e task-clock -o /dev/null true 2>/dev/null; then PERF=""; fi
+# cpu_wine OUTPUT PROGRAM ARGS...: runs the Windows PROGRAM; CPU_MS is the CPU
+# time of its processes and the servers meanwhile (empty without perf).
+cpu_wine() {
+  local output=$1 before status=0
+  shift
+  before=$(servers_cpu_ms)
+  if [ -n "$PERF" ]; then
+    "$PERF" stat -x, -e task-clock -o "$WORK/perf.txt" -- wine "$@" </dev/null >"$output" 2>&1 || status=$?
+    CPU_MS=$(($(awk -F, '$3 == "task-clock" {printf "%d", $1}' "$WORK/perf.txt") + $(servers_cpu_ms) - before))
+  else
+    wine "$@" </dev/null >"$output" 2>&1 || status=$?
+    CPU_MS=""
+  fi
+  return "$status"
+}
 seconds() { printf '%.2fs' "$(bc -l <<<"$1/1000")"; }
 best() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
@@ -107,44 +145,55 @@ done
 # The extracted file must be the packed one.
 same_file() { cmp -s "$1" "$2" || { echo "wine_decode_bench.sh: $2 differs from $1" >&2; exit 1; }; }
 
-# stream ARCHIVE: stream_floor.exe's loop in milliseconds.
+# stream ARCHIVE: stream_floor.exe's loop in milliseconds into MS, its CPU time into CPU_MS.
 stream() {
   rm -rf "$WORK/out"
-  wine "$BUILD/stream_floor.exe" "$(winpath "$1")" "$(winpath "$WORK/out")" </dev/null >"$WORK/stream.out" 2>&1 ||
+  cpu_wine "$WORK/stream.out" "$BUILD/stream_floor.exe" "$(winpath "$1")" "$(winpath "$WORK/out")" ||
     { cat "$WORK/stream.out" >&2; exit 1; }
-  tr -d '\r' <"$WORK/stream.out" | awk '$1 == "stream" {print $2}'
+  MS=$(tr -d '\r' <"$WORK/stream.out" | awk '$1 == "stream" {print $2}')
 }
-# sfx SCRIPT: Extract to message in milliseconds.
+# sfx SCRIPT: Extract to message in milliseconds into MS, the CPU time of the run into CPU_MS.
 sfx() {
   rm -rf "$WORK/out"
-  wine "$BUILD/sfxdriver.exe" "$(winpath "$1")" </dev/null >"$1.out" 2>&1 || { tr -d '\r' <"$1.out" >&2; exit 1; }
-  tr -d '\r' <"$1.out" | awk '$1 == "extract" {print $2}'
+  cpu_wine "$1.out" "$BUILD/sfxdriver.exe" "$(winpath "$1")" || { tr -d '\r' <"$1.out" >&2; exit 1; }
+  MS=$(tr -d '\r' <"$1.out" | awk '$1 == "extract" {print $2}')
 }
 
-declare -A BEST RATIO_ZLIB RATIO_FLOOR RATIO_STORED
+declare -A BEST RATIO_ZLIB RATIO_FLOOR RATIO_STORED CPU_ZLIB CPU_STORED
 for run in $(seq 0 "$RUNS"); do
   for corpus in "${CORPORA[@]}"; do
     file=$corpus.$([ "$corpus" = text ] && echo txt || echo bin)
-    zlib=$(stream "$WORK/$corpus-deflated.zip"); same_file "$WORK/$corpus-tree/$file" "$WORK/out/$file"
-    ours=$(sfx "$WORK/$corpus-deflated.txt"); same_file "$WORK/$corpus-tree/$file" "$WORK/out/$file"
-    floor=$(stream "$WORK/$corpus-stored.zip"); same_file "$WORK/$corpus-tree/$file" "$WORK/out/$file"
-    stored=$(sfx "$WORK/$corpus-stored.txt"); same_file "$WORK/$corpus-tree/$file" "$WORK/out/$file"
+    stream "$WORK/$corpus-deflated.zip"; zlib=$MS zlib_cpu=$CPU_MS
+    same_file "$WORK/$corpus-tree/$file" "$WORK/out/$file"
+    sfx "$WORK/$corpus-deflated.txt"; ours=$MS ours_cpu=$CPU_MS
+    same_file "$WORK/$corpus-tree/$file" "$WORK/out/$file"
+    stream "$WORK/$corpus-stored.zip"; floor=$MS floor_cpu=$CPU_MS
+    same_file "$WORK/$corpus-tree/$file" "$WORK/out/$file"
+    sfx "$WORK/$corpus-stored.txt"; stored=$MS stored_cpu=$CPU_MS
+    same_file "$WORK/$corpus-tree/$file" "$WORK/out/$file"
     rm -rf "$WORK/out"
     [ "$run" -gt 0 ] || continue
-    [ -n "${BENCH_VERBOSE:-}" ] && echo "run $run, $corpus: zlib $zlib ms, sfx $ours ms, floor $floor ms, stored $stored ms" >&2
+    [ -n "${BENCH_VERBOSE:-}" ] && echo "run $run, $corpus: zlib $zlib ms (CPU ${zlib_cpu:-?}), sfx $ours ms" \
+      "(CPU ${ours_cpu:-?}), floor $floor ms (CPU ${floor_cpu:-?}), stored $stored ms (CPU ${stored_cpu:-?})" >&2
     for what in zlib ours floor stored; do BEST[$corpus-$what]=$(best "${BEST[$corpus-$what]:-}" "${!what}"); done
     RATIO_ZLIB[$corpus]+=" $(bc -l <<<"$ours / $zlib")"
     RATIO_FLOOR[$corpus]+=" $(bc -l <<<"$ours / $floor")"
     RATIO_STORED[$corpus]+=" $(bc -l <<<"$stored / $floor")"
+    if [ -n "$ours_cpu" ]; then
+      CPU_ZLIB[$corpus]+=" $(bc -l <<<"$ours_cpu / $zlib_cpu")"
+      CPU_STORED[$corpus]+=" $(bc -l <<<"$stored_cpu / $floor_cpu")"
+    fi
   done
 done
 
-echo "| $MIB MiB | zlib program | sfx.exe deflated | ratio to zlib | floor (stored, streamed) | ratio to floor | sfx.exe stored | ratio to floor |"
-echo "|---|---|---|---|---|---|---|---|"
+cpu_median() { if [ -n "$1" ]; then printf '%.2f' "$(median $1)"; else echo "-"; fi; }
+echo "| $MIB MiB | zlib program | sfx.exe deflated | ratio to zlib | CPU ratio | floor (stored, streamed) | ratio to floor | sfx.exe stored | ratio to floor | CPU ratio |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 for corpus in "${CORPORA[@]}"; do
   # shellcheck disable=SC2086
   echo "| $corpus | $(seconds "${BEST[$corpus-zlib]}") | $(seconds "${BEST[$corpus-ours]}") |" \
-    "$(printf '%.2f' "$(median ${RATIO_ZLIB[$corpus]})") | $(seconds "${BEST[$corpus-floor]}") |" \
-    "$(printf '%.2f' "$(median ${RATIO_FLOOR[$corpus]})") | $(seconds "${BEST[$corpus-stored]}") |" \
-    "$(printf '%.2f' "$(median ${RATIO_STORED[$corpus]})") |"
+    "$(printf '%.2f' "$(median ${RATIO_ZLIB[$corpus]})") | $(cpu_median "${CPU_ZLIB[$corpus]:-}") |" \
+    "$(seconds "${BEST[$corpus-floor]}") | $(printf '%.2f' "$(median ${RATIO_FLOOR[$corpus]})") |" \
+    "$(seconds "${BEST[$corpus-stored]}") | $(printf '%.2f' "$(median ${RATIO_STORED[$corpus]})") |" \
+    "$(cpu_median "${CPU_STORED[$corpus]:-}") |"
 done
