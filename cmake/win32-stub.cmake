@@ -40,17 +40,23 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 # into .data$name sections, which take file space (7 KB of CRC tables), where
 # without it they go to .bss, which takes none.
 target_compile_options(sfx_image PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} -Os -ffunction-sections
+  $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} -Oz -ffunction-sections
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -fno-use-cxa-atexit -fno-stack-protector -fno-ident -mpreferred-stack-boundary=2
     -mno-stack-arg-probe -mno-accumulate-outgoing-args -Wframe-larger-than=4000
-    -fno-inline-functions-called-once -flto>)
+    -fno-inline-functions-called-once -flto -fomit-frame-pointer>)
 
 # The memory primitives must not be recognised as memcpy/memset loops and
 # compiled into calls to themselves; they stay out of the link-time
 # optimisation, which would otherwise see them with the flags of their callers.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/runtime/freestanding_win32.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-tree-loop-distribute-patterns;-fno-builtin;-fno-lto")
+
+# The decoders, CRC and cipher keep -Os: their loops are the only hot code,
+# and -Oz trades speed for bytes there. The link-time optimisation keeps
+# each function's level as its file was compiled.
+file(GLOB STUB_DECODE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/decode/*.cpp)
+set_source_files_properties(${STUB_DECODE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
 
 # windres: the dialog templates, the icon and the manifest. The resource
 # scripts include their files relative to their own folder.
@@ -64,7 +70,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR
 #   --no-insert-timestamp: the same sources give the same bytes.
 target_link_options(sfx_image PRIVATE
   -nostdlib -nostartfiles -s -flto -Os -mpreferred-stack-boundary=2 -mno-stack-arg-probe
-  -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -fno-inline-functions-called-once -Werror
+  -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -fno-inline-functions-called-once -fomit-frame-pointer -Werror
   -Wl,--entry,_StubEntryPoint
   -Wl,--gc-sections
   -Wl,--subsystem,windows

@@ -10,7 +10,12 @@ extern const char StartupCaption[];
 // The caption of the dialog and of every message during listing and extraction.
 extern const char BrowserCaption[];
 
+// A run without windows (the /S switch): no box shows, and each one is taken
+// as answered OK. Reset by the start of a run, set by the command line.
+extern bool Unattended;
+
 // Shows `text` followed directly by `name` (both UTF-8) with the icon
 // (MB_ICONHAND, MB_ICONEXCLAMATION or MB_ICONINFORMATION), to which
-// MB_OKCANCEL may be added; returns the button pressed (IDOK or IDCANCEL).
+// MB_OKCANCEL may be added; returns the button pressed (IDOK or IDCANCEL);
+// nothing shows when Unattended, and the answer is IDOK.
 int ShowMessage(const char* text, const char* name, UINT icon, const char* caption = BrowserCaption);

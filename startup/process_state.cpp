@@ -9,6 +9,7 @@
 #include "decode/self_image.h"
 #include "runtime/fatal.h"
 #include "runtime/heap.h"
+#include "startup/command_line.h"
 #include "startup/options.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
@@ -18,6 +19,7 @@
 // initialised one would cost the image a data section of its own.
 char* browseBuffer;
 unsigned RunExitCode;
+bool RunExitCodeIsProgram;
 StubOptionsRecord StubOptions;
 
 namespace {
@@ -54,6 +56,8 @@ void StartRun(HANDLE selfImage) {
     ResetSelection();
     ResetProgress();
     RunExitCode = ExitCancelled;
+    RunExitCodeIsProgram = false;
+    ResetCommandLine();
     if (browseBuffer == nullptr) AllocateTextBuffers();
     if (CrcTable == nullptr) {
         CrcTable = static_cast<std::uint32_t*>(GetMem(CrcTableAllocation));

@@ -7,6 +7,7 @@ constexpr int ExtractButtonId = 1;     // IDOK
 constexpr int CancelButtonId = 2;      // IDCANCEL
 constexpr int FileListButtonId = 3;
 constexpr int FolderFieldId = 101;
+constexpr int FolderLabelId = 102;  // "Extract to:"
 constexpr int BrowseButtonId = 775;
 constexpr int ExtractHintId = 701;
 constexpr int FileListHintId = 702;

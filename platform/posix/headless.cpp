@@ -62,6 +62,7 @@ void Reset() {
     FreeItemLists();
     state.loadedLibraries = 0;
     state.shellExecuteResult = 42;
+    state.program = nullptr;
     state.zOrderChanges = 0;
 }
 
@@ -85,6 +86,9 @@ void WhenDialogOpens(const std::string& templateName, DialogAction action, bool 
     Headless().dialogScript.push_back(HeadlessState::ScriptedDialog{templateName, std::move(action), everyTime});
 }
 void AnswerShellExecute(int result) { Headless().shellExecuteResult = result; }
+void WhenProgramRuns(std::function<DWORD(const ShellExecuteRecord&)> program) {
+    Headless().program = std::move(program);
+}
 void AnswerBrowse(const std::string& path) { Headless().browseAnswers.push_back({false, path}); }
 void CancelBrowse() { Headless().browseAnswers.push_back({true, std::string()}); }
 

@@ -31,6 +31,12 @@ struct ShellExecuteRecord {
     bool verbNull, fileNull, parametersNull, directoryNull;
     std::string verb, file, parameters, directory;
     int show;
+    // ShellExecuteExW only: its mask; whether the program was waited for
+    // (and how many windows of ours were open then), and its handle closed.
+    unsigned mask = 0;
+    bool waited = false;
+    int windowsOpenWhileWaiting = 0;
+    bool handleClosed = false;
 };
 
 struct BrowseRecord {
@@ -90,6 +96,10 @@ void CancelBrowse();
 // What ShellExecuteA answers from now on: above 32 a started program (the
 // default), 32 or less the shell's error code (2: file not found).
 void AnswerShellExecute(int result);
+// What a program started with ShellExecuteExW does while it is waited for:
+// the action runs then, with the request, and gives the program's exit code.
+// Without one the program ends with 0 at once.
+void WhenProgramRuns(std::function<DWORD(const ShellExecuteRecord&)> program);
 
 // ------------------------------------------------------------------ windows --
 // The most recently made live dialog of a template, or null.

@@ -126,6 +126,7 @@ struct HeadlessState {
     std::vector<ITEMIDLIST*> itemLists;  // given by the folder browser, not yet freed
     int loadedLibraries = 0;
     int shellExecuteResult = 42;  // above 32: started
+    std::function<DWORD(const headless::ShellExecuteRecord&)> program;
     int zOrderChanges = 0;
 };
 
