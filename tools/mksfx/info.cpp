@@ -41,10 +41,13 @@ void ShowOptions(const StubView& view, std::ostream& out) {
     if (!view.description.empty()) out << "  description:          \"" << Shown(view.description) << "\"\n";
     if (!view.defaultFolder.empty()) {
         out << "  default folder:       \"" << Shown(view.defaultFolder) << "\"";
-        if (view.defaultFolder == "##") out << " (the temporary folder)";
+        if (view.defaultFolder == "##") out << " (a fresh folder in the temporary folder)";
         out << "\n";
     }
     if (!view.launchCommand.empty()) ShowCommand(view.launchCommand, out);
+    if (view.installer)
+        out << "  installer mode:       yes (flag 0x40): no folder asked for; the program starts in the folder,\n"
+            << "                        is waited for and gives the exit code; a \"##\" folder is removed after\n";
     if (view.textsOverrun) out << "  warning: the texts run past the block's 256 bytes into the archive\n";
 }
 
@@ -71,6 +74,10 @@ void ShowInfo(const std::string& path, std::ostream& out) {
         out << "Signature: a certificate table of " << span.certificateTableSize << " bytes at offset "
             << span.certificateTable << ", which ends the archive\n";
     ShowOptions(view, out);
+    out << "Command line: [/S] [/X] [/D=folder] [-- arguments] or /? (stubs of this release)\n"
+        << "  /S no dialog, no message; /X extract only; /D= the folder (the last switch, no quotes\n"
+        << "  needed); -- arguments added to the program's; exit codes: the program's own when it\n"
+        << "  ran, else 0/1/2/3 (installer mode and /S: 0/1602/1603/1620), 1639 a bad command line\n";
 
     out << "Entries, as the stub walks them from offset " << view.archiveBase << ":\n"
         << "  Method        Size      Packed  Modified             Name\n";

@@ -45,14 +45,18 @@ const char Usage[] =
     "Options that write an options block (without any of them there is none, and the\n"
     "stub shows the file list and starts with overwriting on):\n"
     "  --description TEXT      text shown in the extraction dialog\n"
-    "  --folder TEXT           the folder offered for extraction; \"##\" is the\n"
-    "                          user's temporary folder\n"
+    "  --folder TEXT           the folder offered for extraction; \"##\" is a fresh\n"
+    "                          folder in the user's temporary folder\n"
     "  --run COMMAND           started after a complete extraction, as\n"
     "                          \"program|parameters\"; \"##\" stands for the folder\n"
     "                          extracted into, e.g. \"##setup.exe|/quiet\"\n"
     "  --no-file-list          do not offer the list for choosing single files\n"
     "  --no-overwrite          the \"Overwrite existing files\" switch starts off\n"
     "  --hide-overwrite-switch do not show that switch\n"
+    "  --installer             installer mode: no folder is asked for; the --run\n"
+    "                          program starts in the folder extracted into, is\n"
+    "                          waited for and gives the exit code, and a \"##\"\n"
+    "                          folder is removed afterwards (use with --folder \"##\")\n"
     "Other options:\n"
     "  -o, --output FILE       the self-extractor to write (replaced only when complete)\n"
     "  --stub FILE             the stub to use; without it, the first found of:\n"
@@ -115,6 +119,7 @@ CommandLine Parse(int argc, char** argv) {
         else if (arg == "--no-file-list") flag(line.block.noFileList), line.blockWanted = true;
         else if (arg == "--no-overwrite") flag(line.block.noOverwrite), line.blockWanted = true;
         else if (arg == "--hide-overwrite-switch") flag(line.block.hideOverwriteSwitch), line.blockWanted = true;
+        else if (arg == "--installer") flag(line.block.installer), line.blockWanted = true;
         else throw UsageError("unknown option " + arg);
     }
     return line;
