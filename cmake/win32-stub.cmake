@@ -31,9 +31,16 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 #     guard page; -Wframe-larger-than=4000 (an error with -Werror) keeps every
 #     frame below that, so arguments are pushed rather than stored into a
 #     frame reserved up front (about 1.5 KB).
-#   -fno-inline-functions-called-once: a routine called from one place stays
-#     a routine; inlined, the driver's steps became one function so large that
-#     its string and register juggling cost about 800 bytes more.
+#   -Oz (GCC 12 on): smaller than -Os wherever it can be; the decoder loops
+#     keep -Os (below). With it, a routine called from one place is best
+#     inlined after all (-fno-inline-functions-called-once, which saved about
+#     800 bytes under -Os, costs 100 here).
+#   -fomit-frame-pointer: no frame pointer, which this target keeps by
+#     default; EBP is one more register, and no function sets it up (about 650
+#     bytes). The fatal error report takes its address from the return
+#     address, not from frames.
+#   -fno-shrink-wrap: each function saves its registers once, on entry,
+#     instead of again on each path that needs them (about 40 bytes).
 #   -flto: the whole stub optimised as one unit, which drops the per-file
 #     copies of the string routines and inlines across files (about 3 KB).
 # No -fdata-sections: for this target GCC then puts zero-initialised variables
@@ -44,7 +51,7 @@ target_compile_options(sfx_image PRIVATE
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -fno-use-cxa-atexit -fno-stack-protector -fno-ident -mpreferred-stack-boundary=2
     -mno-stack-arg-probe -mno-accumulate-outgoing-args -Wframe-larger-than=4000
-    -fno-inline-functions-called-once -flto -fomit-frame-pointer>)
+    -flto -fomit-frame-pointer -fno-shrink-wrap>)
 
 # The memory primitives must not be recognised as memcpy/memset loops and
 # compiled into calls to themselves; they stay out of the link-time
@@ -52,11 +59,12 @@ target_compile_options(sfx_image PRIVATE
 set_source_files_properties(${CMAKE_SOURCE_DIR}/runtime/freestanding_win32.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-tree-loop-distribute-patterns;-fno-builtin;-fno-lto")
 
-# The decoders, CRC and cipher keep -Os: their loops are the only hot code,
-# and -Oz trades speed for bytes there. The link-time optimisation keeps
-# each function's level as its file was compiled.
-file(GLOB STUB_DECODE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/decode/*.cpp)
-set_source_files_properties(${STUB_DECODE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
+# The Deflate decoder, the input feed with the output window, the CRC and
+# the cipher keep -Os: their loops are the only hot code, and -Oz trades speed
+# for bytes there. (The code tables are built once per Deflate block.) The
+# link-time optimisation keeps each function's level as its file was compiled.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/decode/inflate.cpp ${CMAKE_SOURCE_DIR}/decode/feed.cpp
+  ${CMAKE_SOURCE_DIR}/decode/crc.cpp ${CMAKE_SOURCE_DIR}/decode/cipher.cpp PROPERTIES COMPILE_OPTIONS "-Os")
 
 # windres: the dialog templates, the icon and the manifest. The resource
 # scripts include their files relative to their own folder.
@@ -70,7 +78,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR
 #   --no-insert-timestamp: the same sources give the same bytes.
 target_link_options(sfx_image PRIVATE
   -nostdlib -nostartfiles -s -flto -Os -mpreferred-stack-boundary=2 -mno-stack-arg-probe
-  -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -fno-inline-functions-called-once -fomit-frame-pointer -Werror
+  -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -fomit-frame-pointer -Werror
   -Wl,--entry,_StubEntryPoint
   -Wl,--gc-sections
   -Wl,--subsystem,windows

@@ -90,7 +90,7 @@ char CommandLineText[3 * 32768];
 
 }  // namespace
 
-__attribute__((noinline)) void ReadCommandLine() {
+void ReadCommandLine() {
     TextFromWide(GetCommandLineW(), CommandLineText, sizeof CommandLineText);
     ParseArguments(ArgumentsOf(CommandLineText));
 }

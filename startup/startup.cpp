@@ -31,35 +31,44 @@ void ShowStartupFailure(const char* message, const WCHAR* moduleName) {
 
 // What start-up checks before anything is shown or written; false (with the
 // run's exit code set and the reason shown) when the run ends there.
-__attribute__((noinline)) bool StartupChecked(const WCHAR* moduleName) {
+bool StartupChecked(const WCHAR* moduleName) {
+    char name[3 * MAX_PATH + 1];
+    const char* text = "Unknown switch ";
+    const char* shown = CommandLine.UnknownSwitch;
+    UINT icon = MB_ICONHAND;
     RunExitCode = ExitInvalidCommandLine;
-    if (CommandLine.UnknownSwitch != nullptr) {
-        ShowMessage("Unknown switch ", CommandLine.UnknownSwitch, MB_ICONHAND, StartupCaption);
-        return false;
-    }
-    if (CommandLine.UsageAsked) {
+    if (shown != nullptr) {
+    } else if (CommandLine.UsageAsked) {
         // The usage cannot be shown under /S: that is no valid request.
         if (!Unattended) RunExitCode = ExitCompleted;
-        ShowMessage("", CommandLineUsage, MB_ICONINFORMATION, StartupCaption);
-        return false;
-    }
-    RunExitCode = ExitUnreadable;
-    if (SelfImage.Handle == INVALID_HANDLE_VALUE) {
-        ShowStartupFailure("Cannot open file ", moduleName);
-        return false;
-    }
-    // A damaged or unreadable archive is reported by VerifyArchive.
-    if (!VerifyArchive()) return false;
-    if (CommandLine.Folder != nullptr) {
-        // It stands for the default folder; it fits the TextBuffer.
-        for (unsigned i = 0; (StubOptions.defaultFolder[i] = CommandLine.Folder[i]) != '\0'; ++i) {
+        text = "";
+        shown = CommandLineUsage;
+        icon = MB_ICONINFORMATION;
+    } else {
+        RunExitCode = ExitUnreadable;
+        if (SelfImage.Handle == INVALID_HANDLE_VALUE) {
+            TextFromWide(moduleName, name, sizeof name);
+            text = "Cannot open file ";
+            shown = name;
+        } else {
+            // A damaged or unreadable archive is reported by VerifyArchive.
+            if (!VerifyArchive()) return false;
+            char* const folder = StubOptions.defaultFolder;
+            if (CommandLine.Folder != nullptr) {
+                // It stands for the default folder; it fits the TextBuffer.
+                for (unsigned i = 0; (folder[i] = CommandLine.Folder[i]) != '\0'; ++i) {
+                }
+                StubOptions.hasDefaultFolder = true;
+            }
+            if (!FreshFolder.Wanted || StubOptions.hasDefaultFolder) return true;
+            // "##" without its fresh folder: the files would go where others
+            // may have put theirs first. The default folder names the
+            // temporary folder.
+            text = "Error in directory ";
+            shown = folder;
         }
-        StubOptions.hasDefaultFolder = true;
     }
-    if (!FreshFolder.Wanted || StubOptions.hasDefaultFolder) return true;
-    // "##" without its fresh folder: the files would go where others may
-    // have put theirs first. The default folder names the temporary folder.
-    ShowMessage("Error in directory ", StubOptions.defaultFolder, MB_ICONHAND, StartupCaption);
+    ShowMessage(text, shown, icon, StartupCaption);
     return false;
 }
 
