@@ -1,13 +1,14 @@
-# The shipped stub: a 32-bit GUI executable padded to exactly StubImageSize
-# (32256) bytes, so that the OptionsBlock and the archive that the packager
-# appends start at a fixed file offset.
+# The shipped stub: a 32-bit GUI executable padded to exactly STUB_IMAGE_SIZE
+# (32768) bytes, so that the OptionsBlock and the archive that the packager
+# appends start at a fixed file offset (the stub and mksfx read it from the
+# image's headers).
 #
 # The C runtime's start-up code and libraries are left out: the stub has its
 # own process entry (runtime/entry_win32.cpp) and the few primitives the
 # compiler expects (runtime/freestanding_win32.cpp). It links only against
 # kernel32, user32 and shell32, which Windows always loads from System32.
 
-set(STUB_IMAGE_SIZE 32256)
+set(STUB_IMAGE_SIZE 32768)
 
 file(GLOB STUB_RESOURCES CONFIGURE_DEPENDS ui/*.rc runtime/*_win32.rc)
 
@@ -41,6 +42,8 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 #     address, not from frames.
 #   -fno-shrink-wrap: each function saves its registers once, on entry,
 #     instead of again on each path that needs them (about 40 bytes).
+#   -malign-data=abi: arrays and texts aligned as the ABI asks, not to 32
+#     bytes for speed (about 150 bytes of read-only data).
 #   -flto: the whole stub optimised as one unit, which drops the per-file
 #     copies of the string routines and inlines across files (about 3 KB).
 # No -fdata-sections: for this target GCC then puts zero-initialised variables
@@ -51,7 +54,7 @@ target_compile_options(sfx_image PRIVATE
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -fno-use-cxa-atexit -fno-stack-protector -fno-ident -mpreferred-stack-boundary=2
     -mno-stack-arg-probe -mno-accumulate-outgoing-args -Wframe-larger-than=4000
-    -flto -fomit-frame-pointer -fno-shrink-wrap>)
+    -flto -fomit-frame-pointer -fno-shrink-wrap -malign-data=abi>)
 
 # The memory primitives must not be recognised as memcpy/memset loops and
 # compiled into calls to themselves; they stay out of the link-time

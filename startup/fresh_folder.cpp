@@ -75,6 +75,9 @@ namespace {
 
 // Each level takes a find record on the stack; deeper folders stay.
 constexpr int MaxRemovalDepth = 128;
+// Tries of the removal, and the pause before each but the first.
+constexpr int RemovalAttempts = 9;
+constexpr DWORD RemovalPause = 250;  // milliseconds
 
 // Removes what the first `length` units of FreshFolder.Path name, found
 // with `attributes`.
@@ -121,8 +124,15 @@ void RemoveFreshFolder() {
         RemoveDirectoryW(path);
         return;
     }
-    // The folder's own attributes (a link's are its own): should anything
-    // have put a link in its place, the link goes, not its target.
-    const DWORD attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES) RemovePath(length, attributes, 0);
+    // A program that has just ended may hold its files a moment longer (Wine
+    // closes its handles after its end is signalled; a virus scanner may
+    // look at a file): what stays is tried again, a few times.
+    for (int attempt = 0; attempt < RemovalAttempts; ++attempt) {
+        // The folder's own attributes (a link's are its own): should anything
+        // have put a link in its place, the link goes, not its target.
+        const DWORD attributes = GetFileAttributesW(path);
+        if (attributes == INVALID_FILE_ATTRIBUTES) return;
+        if (attempt != 0) Sleep(RemovalPause);
+        RemovePath(length, attributes, 0);
+    }
 }

@@ -4,9 +4,10 @@
 #include <cstdint>
 
 // The OptionsBlock or the archive follows directly behind the stub's image,
-// which ends where its own headers say (startup/image_end.h). The shipped
-// stub's image is padded to this length, which packers rely on; the stub
-// takes it for a SelfImage whose first bytes are not an image's headers.
+// which ends where its own headers say (startup/image_end.h). This is the
+// image length of the earlier stubs (the shipped one is padded to 32768
+// bytes now, cmake/win32-stub.cmake); the stub takes it for a SelfImage whose
+// first bytes are not an image's headers, and the tests' stand-in stubs have it.
 constexpr std::uint32_t StubImageSize = 32256;     // 0x7E00
 constexpr std::uint32_t OptionsBlockSize = 256;
 

@@ -2,6 +2,7 @@
 // the script, program starts are recorded instead of run, and "SHELL32.DLL"
 // is the one library that loads.
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -203,6 +204,8 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* request) {
         request->hProcess = reinterpret_cast<HANDLE>(ProcessHandleBase + calls.size() - 1);
     return TRUE;
 }
+
+void Sleep(DWORD milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
 
 DWORD WaitForSingleObject(HANDLE object, DWORD) {
     headless::ShellExecuteRecord* process = ProcessOf(object);

@@ -14,6 +14,8 @@
 // in any script compare as written.
 //
 //   start EXE [FOLDER]          start EXE with FOLDER as its current folder
+//   start-args EXE FOLDER ARGS  the same with the command line "EXE" ARGS
+//                               (FOLDER "" for this program's own)
 //   start-locked EXE [FOLDER]   the same, with EXE opened by us without read
 //                               sharing while the SFX starts
 //   window CAPTION              wait for a visible window of the SFX with this
@@ -62,6 +64,8 @@
 //   setenv NAME VALUE           set a variable of the environment the SFX
 //                               started next inherits (TEMP, for instance)
 //   exit CODE                   the SFX ends with exit code CODE
+//   exit-unseen CODE            the same, and no window of the SFX (dialog
+//                               or message box) shows until then
 //   answer-all                  for a run whose boxes cannot be known ahead
 //                               (two SFX at once): press OK in every message
 //                               box until the SFX ends, printing each as
@@ -81,6 +85,19 @@
 //
 // Every failed expectation prints the line and what was found, ends the SFX
 // and makes the exit code 1.
+//
+//   sfxdriver.exe --setup NAME CODE [wait] [hold]
+//
+// A stand-in setup program (built as a Windows program, sfxsetup.exe, it is
+// the setup.exe of a test archive): it
+// writes %SFX_MARKS%\NAME.txt with its current folder and its command line,
+// with "wait" waits until %SFX_MARKS%\NAME.go exists, with "hold" starts
+// itself as "--hold FILE" on held\data.bin of its folder, and ends with CODE.
+//
+//   sfxdriver.exe --hold FILE
+//
+// Keeps FILE open without delete sharing until %SFX_MARKS%\release exists
+// (30 s at most).
 #include <windows.h>
 
 #include <cstdio>
@@ -274,7 +291,7 @@ int ControlId(const std::string& word) {
     };
     static const Named names[] = {
         {"ExtractButton", ExtractButtonId}, {"CancelButton", CancelButtonId}, {"FileListButton", FileListButtonId},
-        {"FolderField", FolderFieldId}, {"BrowseButton", BrowseButtonId}, {"ExtractHint", ExtractHintId},
+        {"FolderField", FolderFieldId}, {"FolderLabel", FolderLabelId}, {"BrowseButton", BrowseButtonId}, {"ExtractHint", ExtractHintId},
         {"FileListHint", FileListHintId}, {"DescriptionField", DescriptionFieldId},
         {"OverwriteCheckBox", OverwriteCheckBoxId}, {"MainList", MainListId}, {"SecondList", SecondListId},
         {"ProgressField", ProgressFieldId}, {"ProgressFrame", ProgressFrameId}, {"ProgressBar", ProgressBarId},
@@ -469,15 +486,16 @@ void CloseFolderBrowser(HWND browser, int command) {
 
 // ------------------------------------------------------------ process ----
 
-void Start(const std::vector<std::string>& args, bool locked) {
+void Start(const std::vector<std::string>& args, bool locked, const std::string& arguments = "") {
     if (args.size() < 2) Fail("start needs the SFX");
     const std::wstring program = Wide(args[1]);
     std::wstring commandLine = L"\"" + program + L"\"";
+    if (!arguments.empty()) commandLine += L" " + Wide(arguments);
     const std::wstring folder = args.size() > 2 ? Wide(args[2]) : std::wstring();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                        args.size() > 2 ? folder.c_str() : nullptr, &startup, &Sfx))
+                        args.size() > 2 && !folder.empty() ? folder.c_str() : nullptr, &startup, &Sfx))
         Fail("cannot start " + args[1] + " (error " + std::to_string(GetLastError()) + ")");
     Now(ActionTime);
     if (locked) {
@@ -566,6 +584,18 @@ void Run(const std::vector<std::string>& a) {
     };
     if (command == "start" || command == "start-locked") {
         Start(a, command == "start-locked");
+    } else if (command == "start-args") {
+        need(3);
+        Start(a, false, a[3]);
+    } else if (command == "exit-unseen") {
+        need(1);
+        for (DWORD waited = 0; SfxRunning(); waited += PollMs) {
+            if (waited > WaitLimitMs) Fail("the SFX is still running; visible:" + VisibleWindows());
+            const std::string seen = VisibleWindows();
+            if (seen != " none") Fail("a window of the SFX shows:" + seen);
+            Sleep(PollMs);
+        }
+        ExpectExit(Number(a[1]));
     } else if (command == "window") {
         need(1);
         CurrentDialog = WaitForWindow(a[1]);
@@ -764,7 +794,56 @@ void Run(const std::vector<std::string>& a) {
 
 }  // namespace
 
+// ------------------------------------------------------ stand-in setup ----
+
+std::wstring Marks() {
+    wchar_t marks[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SFX_MARKS", marks, MAX_PATH);
+    return marks;
+}
+
+int Hold(const char* file) {
+    const HANDLE held = CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return 1;
+    const std::wstring release = Marks() + L"\\release";
+    for (int i = 0; i < 300 && GetFileAttributesW(release.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    CloseHandle(held);
+    return 0;
+}
+
+int Setup(int argc, char** argv) {
+    if (argc < 4) return 2;
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    const std::wstring name = Marks() + L"\\" + Wide(argv[2]);
+    FILE* out = _wfopen((name + L".txt").c_str(), L"wb");
+    if (out == nullptr) return 2;
+    std::fprintf(out, "%s\n%s\n", Utf8(folder).c_str(), Utf8(GetCommandLineW()).c_str());
+    std::fclose(out);
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "wait") == 0) {
+            for (int t = 0; t < 600 && GetFileAttributesW((name + L".go").c_str()) == INVALID_FILE_ATTRIBUTES; ++t)
+                Sleep(100);
+        } else if (std::strcmp(argv[i], "hold") == 0) {
+            wchar_t self[MAX_PATH] = {};
+            GetModuleFileNameW(nullptr, self, MAX_PATH);
+            std::wstring line = L"\"" + std::wstring(self) + L"\" --hold \"" + folder + L"\\held\\data.bin\"";
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION holder{};
+            if (!CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &holder)) return 2;
+            CloseHandle(holder.hThread);
+            CloseHandle(holder.hProcess);
+            // Until the file is open.
+            Sleep(1000);
+        }
+    }
+    return std::atoi(argv[3]);
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--setup") == 0) return Setup(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--hold") == 0) return Hold(argv[2]);
     if (argc != 2) {
         std::fprintf(stderr, "usage: sfxdriver SCRIPT\n");
         return 2;
