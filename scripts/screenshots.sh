@@ -8,4 +8,4 @@
 # in several scripts. Needs the win32 build (scripts/build.sh).
 set -eu
 cd "$(dirname "$0")/.."
-SFX_SCREENSHOTS_DIR=$(pwd)/docs/screenshots exec tests/wine/run.sh screenshots screenshots_unicode
+SFX_SCREENSHOTS_DIR=$(pwd)/docs/screenshots exec tests/wine/run.sh screenshots screenshots_unicode screenshots_branded

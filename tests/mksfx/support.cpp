@@ -208,8 +208,11 @@ std::map<std::string, std::string> Tree(const std::string& folder, bool withFold
         const std::size_t data = at + 30 + nameLength + extraLength;
         if (data + entry.packedSize > bytes.size()) return fail("entry data runs past the end of the file");
         entry.name.assign(bytes.begin() + at + 30, bytes.begin() + at + 30 + nameLength);
-        for (std::size_t block = at + 30 + nameLength; block + 4 <= data; block += 4 + Le16(bytes, block + 2))
+        for (std::size_t block = at + 30 + nameLength; block + 4 <= data; block += 4 + Le16(bytes, block + 2)) {
             entry.extraIds.push_back(Le16(bytes, block));
+            if (Le16(bytes, block) == 0x5455 && Le16(bytes, block + 2) >= 5 && (bytes[block + 4] & 1) != 0)
+                entry.modifiedUnixTime = static_cast<std::int32_t>(Le32(bytes, block + 5));
+        }
         const std::string label = "entry \"" + entry.name + "\" at " + std::to_string(at) + ": ";
         if ((entry.flags & 1) == 0) {
             const std::string problem = ProblemWithData(bytes, data, entry);

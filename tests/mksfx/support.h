@@ -62,6 +62,8 @@ struct WalkedEntry {
     std::uint32_t crc = 0, packedSize = 0, size = 0;
     std::uint32_t externalAttributes = 0;  // from its central record
     std::vector<std::uint16_t> extraIds;   // the blocks of its local extra field
+    // From the local extended timestamp field (0x5455) when it has one; -1 otherwise.
+    std::int64_t modifiedUnixTime = -1;
     bool descriptorBehind = false;
 };
 
