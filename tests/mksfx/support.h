@@ -50,6 +50,16 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // Made once per run.
 const std::string& StandInStub();
 
+// A stand-in with the stub's own resources (ui/resources.rc and the
+// manifest, compiled by windres) in its last section, padded to 32256 bytes
+// like StandInStub; empty when the cross compiler is not installed. With
+// `relocationsLast` the linker's usual layout instead, where the base
+// relocations follow the resources. Made once per run.
+const std::string& ResourceStub(bool relocationsLast = false);
+
+// A Python that imports pefile (Debian's python3-pefile), or empty.
+std::string PythonWithPefile();
+
 // The files below a folder: relative name with "/" -> content. Folders
 // are listed as "name/" -> "" when `withFolders`.
 std::map<std::string, std::string> Tree(const std::string& folder, bool withFolders = false);
