@@ -28,7 +28,7 @@ bool IsOneOf(const std::string& key, const char* const* begin, const char* const
 
 }  // namespace
 
-ConfigSettings ReadConfig(const std::string& path) {
+ConfigSettings ReadConfig(const std::string& path, const SettingCheck& check) {
     const std::filesystem::path file = PathFromUtf8(path);
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) throw InputError("the configuration file " + path + " is not there");
@@ -55,9 +55,17 @@ ConfigSettings ReadConfig(const std::string& path) {
             throw UsageError(where + "expected \"key = value\" or a switch alone, not \"" + Shown(line) + "\"");
         if (IsOneOf(key, std::begin(NotSettings), std::end(NotSettings)))
             throw UsageError(where + key + " is not a setting a configuration file holds");
+        auto add = [&](const std::string& argument) {
+            try {
+                check(argument);
+            } catch (const UsageError& problem) {
+                throw UsageError(where + problem.what());
+            }
+            settings.arguments.push_back(argument);
+        };
         if (equals == std::string::npos) {
             if (key == "input") throw UsageError(where + "input needs a value");
-            settings.arguments.push_back("--" + key);
+            add("--" + key);
             continue;
         }
         std::string value = Trimmed(line.substr(equals + 1));
@@ -67,12 +75,12 @@ ConfigSettings ReadConfig(const std::string& path) {
             if (given.is_relative()) value = (folder / given).lexically_normal().u8string();
         }
         if (key == "input") settings.input = value;
-        else settings.arguments.push_back("--" + key + "=" + value);
+        else add("--" + key + "=" + value);
     }
     return settings;
 }
 
-ExpandedArguments ExpandConfig(const std::vector<std::string>& arguments) {
+ExpandedArguments ExpandConfig(const std::vector<std::string>& arguments, const SettingCheck& check) {
     ExpandedArguments expanded;
     std::optional<std::string> config;
     bool optionsEnded = false;
@@ -92,7 +100,7 @@ ExpandedArguments ExpandConfig(const std::vector<std::string>& arguments) {
         expanded.arguments.push_back(arg);
     }
     if (!config) return expanded;
-    const ConfigSettings settings = ReadConfig(*config);
+    const ConfigSettings settings = ReadConfig(*config, check);
     expanded.arguments.insert(expanded.arguments.begin(), settings.arguments.begin(), settings.arguments.end());
     expanded.input = settings.input;
     return expanded;

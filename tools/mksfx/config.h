@@ -19,6 +19,7 @@
 // (a # elsewhere is part of the value: "##" is the temporary folder). The
 // paths of input, output, stub and icon are taken from the file's folder.
 // The file is UTF-8; a byte order mark in front is skipped.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +31,13 @@ struct ConfigSettings {
     std::optional<std::string> input;
 };
 
+// Checks one setting as a command-line argument; throws a UsageError for
+// one the command line would not take.
+using SettingCheck = std::function<void(const std::string& argument)>;
+
 // Throws a UsageError that names the file and line of a setting it does not
 // take, and an InputError for a file that cannot be read.
-ConfigSettings ReadConfig(const std::string& path);
+ConfigSettings ReadConfig(const std::string& path, const SettingCheck& check);
 
 // The command line with --config FILE taken out and the file's settings put
 // in front of the other arguments, so that the command line wins: a later
@@ -42,6 +47,6 @@ struct ExpandedArguments {
     std::vector<std::string> arguments;
     std::optional<std::string> input;  // from the file
 };
-ExpandedArguments ExpandConfig(const std::vector<std::string>& arguments);
+ExpandedArguments ExpandConfig(const std::vector<std::string>& arguments, const SettingCheck& check);
 
 }  // namespace mksfx

@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
     Utf8CommandLine utf8(argc, argv);
     try {
         const ExpandedArguments expanded =
-            ExpandConfig(std::vector<std::string>(utf8.Values() + 1, utf8.Values() + utf8.Count()));
+            ExpandConfig(std::vector<std::string>(utf8.Values() + 1, utf8.Values() + utf8.Count()),
+                         [](const std::string& argument) { Parse({argument}); });
         CommandLine line = Parse(expanded.arguments);
         if (line.inputs.empty() && expanded.input) line.inputs.push_back(*expanded.input);
         if (line.help) {
