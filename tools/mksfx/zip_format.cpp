@@ -99,6 +99,14 @@ void ClampExtendedTimestamp(std::vector<std::uint8_t>& extra, bool local, std::t
     }
 }
 
+// The modification time of the extended timestamp field in `extra`.
+std::optional<std::int64_t> ExtendedModificationTime(const std::vector<std::uint8_t>& extra) {
+    unsigned size = 0;
+    const std::uint8_t* block = FindExtraBlock(extra.data(), static_cast<unsigned>(extra.size()), ExtraExtendedTimestamp, size);
+    if (block == nullptr || size < 5 || (block[0] & 1) == 0) return std::nullopt;
+    return static_cast<std::int32_t>(ReadLe32(block + 1));
+}
+
 }  // namespace
 
 void ClampEntryTimes(ArchiveEntry& entry, std::time_t latest) {
@@ -106,7 +114,12 @@ void ClampEntryTimes(ArchiveEntry& entry, std::time_t latest) {
     ToDosDateTime(latest, time, date);
     // The password check byte of such an entry is its time's high byte.
     const bool timeChecksPassword = (entry.flags & FlagEncrypted) != 0 && (entry.flags & FlagDataDescriptor) != 0;
-    if (!timeChecksPassword && (std::uint32_t{entry.dosDate} << 16 | entry.dosTime) > (std::uint32_t{date} << 16 | time)) {
+    // The DOS fields name no zone: the extended timestamp, when there is
+    // one, says whether the entry is later; otherwise they are read as UTC.
+    const std::optional<std::int64_t> modified = ExtendedModificationTime(entry.localExtra);
+    const bool later = modified ? *modified > latest
+                                : (std::uint32_t{entry.dosDate} << 16 | entry.dosTime) > (std::uint32_t{date} << 16 | time);
+    if (!timeChecksPassword && later) {
         entry.dosDate = date;
         entry.dosTime = time;
     }
