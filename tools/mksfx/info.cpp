@@ -157,7 +157,7 @@ void ShowResources(const ResourceView& resources, std::ostream& out) {
     }
     out << "  icon:                 ";
     if (resources.icon.empty()) out << "none";
-    out << resources.icon.size() << (resources.icon.size() == 1 ? " image: " : " images: ");
+    else out << resources.icon.size() << (resources.icon.size() == 1 ? " image: " : " images: ");
     for (std::size_t i = 0; i < resources.icon.size(); ++i) out << (i ? ", " : "") << IconText(resources.icon[i]);
     out << "\n  title:                ";
     if (resources.title) out << "\"" << Shown(*resources.title) << "\"\n";

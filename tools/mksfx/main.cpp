@@ -75,6 +75,7 @@ const char Usage[] =
     "                          0 stores the files)\n"
     "  --config FILE           settings as \"key = value\" lines; the command line wins\n"
     "  --strict                every warning is an error (exit code 2)\n"
+    "  --json                  with --info: the same as one JSON object\n"
     "  --help                  this text\n"
     "  --version               the version, and the stub found with its CRC-32\n"
     "\n"
