@@ -78,10 +78,10 @@ def png_image(size):
             chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
 
 
-def main(out, specs):
+def main(out, wanted):
     images = []
-    for spec in specs:
-        size, kind, bits = spec.split(':')
+    for item in wanted:
+        size, kind, bits = item.split(":")
         size, bits = int(size), int(bits)
         data = png_image(size) if kind == 'png' else bmp_image(size, bits)
         # PNG entries leave planes and bits per pixel zero, as many tools write them.
