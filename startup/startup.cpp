@@ -18,7 +18,7 @@ namespace {
 void ShowStartupFailure(const char* message, const WCHAR* moduleName) {
     char name[3 * MAX_PATH + 1];
     TextFromWide(moduleName, name, sizeof name);
-    ShowMessage(message, name, MB_ICONHAND, StartupCaption);
+    ShowStartupMessage(message, name);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void Initialise(HWND dialog) {
     ExtractPass.OverwriteExisting = StubOptions.overwriteCheckId != NoOverwriteCheckId;
     if (StubOptions.hideOverwriteSwitch) DestroyWindow(GetDlgItem(dialog, OverwriteCheckBoxId));
 
-    SetWindowTextA(dialog, BrowserCaption);
+    SetWindowTextW(dialog, WideText(BrowserCaption));
     SetItemText(dialog, DescriptionFieldId, StubOptions.description);
     CentreOnScreen(dialog);
 

@@ -63,6 +63,7 @@ void Reset() {
     state.loadedLibraries = 0;
     state.shellExecuteResult = 42;
     state.zOrderChanges = 0;
+    state.strings.clear();
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxes() { return Headless().messageBoxes; }
@@ -79,6 +80,7 @@ void WhenMessagesArePeeked(std::function<void()> observer) { Headless().peekObse
 int LoadedLibraries() { return Headless().loadedLibraries; }
 int UnfreedItemLists() { return static_cast<int>(Headless().itemLists.size()); }
 int ZOrderChanges() { return Headless().zOrderChanges; }
+void SetStringResource(UINT id, const std::string& text) { Headless().strings[id] = text; }
 HICON DialogClassIcon() { return reinterpret_cast<HICON>(static_cast<UINT_PTR>(Headless().dialogClassIcon)); }
 
 void WhenDialogOpens(const std::string& templateName, DialogAction action, bool everyTime) {

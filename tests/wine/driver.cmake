@@ -6,3 +6,5 @@ add_executable(sfxdriver ${CMAKE_SOURCE_DIR}/tests/wine/sfxdriver.cpp)
 target_include_directories(sfxdriver PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(sfxdriver PRIVATE -Wall -Wextra -Werror -O1)
 target_link_options(sfxdriver PRIVATE -static -static-libgcc -static-libstdc++)
+# The version API, through which the branding scenarios read version resources.
+target_link_libraries(sfxdriver PRIVATE version)
