@@ -9,8 +9,8 @@
 CommandLineRecord CommandLine;
 
 const char CommandLineUsage[] =
-    "/S\tno dialog, no message\n"
-    "/D=folder\ttarget folder (last)\n"
+    "/S\tno dialog, no box\n"
+    "/D=dir\ttarget (last)\n"
     "/X\textract only\n"
     "-- args\tfor the program";
 

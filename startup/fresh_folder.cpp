@@ -75,7 +75,7 @@ namespace {
 
 // Each level takes a find record on the stack; deeper folders stay.
 constexpr int MaxRemovalDepth = 128;
-// Tries of the removal, and the pause before each but the first.
+// Tries of the removal, and the pause before each after the first.
 constexpr int RemovalAttempts = 9;
 constexpr DWORD RemovalPause = 250;  // milliseconds
 
@@ -132,7 +132,7 @@ void RemoveFreshFolder() {
         // have put a link in its place, the link goes, not its target.
         const DWORD attributes = GetFileAttributesW(path);
         if (attributes == INVALID_FILE_ATTRIBUTES) return;
-        if (attempt != 0) Sleep(RemovalPause);
+        Sleep(attempt * RemovalPause);  // none before the first try
         RemovePath(length, attributes, 0);
     }
 }

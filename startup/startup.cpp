@@ -16,7 +16,9 @@
 #include "ui/dialogs.h"
 
 INT_PTR RunMainDialog() {
-    const INT_PTR result = Unattended ? ExtractUnattended() : RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
+    INT_PTR result = 0;
+    if (Unattended) ExtractUnattended();
+    else result = RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
     if (ExtractPass.ExtractSucceeded && !CommandLine.ExtractOnly) RunLaunchCommand();
     return result;
 }
@@ -26,7 +28,7 @@ namespace {
 void ShowStartupFailure(const char* message, const WCHAR* moduleName) {
     char name[3 * MAX_PATH + 1];
     TextFromWide(moduleName, name, sizeof name);
-    ShowMessage(message, name, MB_ICONHAND, StartupCaption);
+    ShowStartupMessage(message, name);
 }
 
 // What start-up checks before anything is shown or written; false (with the
@@ -35,16 +37,14 @@ bool StartupChecked(const WCHAR* moduleName) {
     char name[3 * MAX_PATH + 1];
     const char* text = "Unknown switch ";
     const char* shown = CommandLine.UnknownSwitch;
-    UINT icon = MB_ICONHAND;
     RunExitCode = ExitInvalidCommandLine;
-    if (shown != nullptr) {
-    } else if (CommandLine.UsageAsked) {
+    if (shown == nullptr && CommandLine.UsageAsked) {
         // The usage cannot be shown under /S: that is no valid request.
         if (!Unattended) RunExitCode = ExitCompleted;
-        text = "";
-        shown = CommandLineUsage;
-        icon = MB_ICONINFORMATION;
-    } else {
+        ShowMessage("", CommandLineUsage, MB_ICONINFORMATION);
+        return false;
+    }
+    if (shown == nullptr) {
         RunExitCode = ExitUnreadable;
         if (SelfImage.Handle == INVALID_HANDLE_VALUE) {
             TextFromWide(moduleName, name, sizeof name);
@@ -68,7 +68,7 @@ bool StartupChecked(const WCHAR* moduleName) {
             shown = folder;
         }
     }
-    ShowMessage(text, shown, icon, StartupCaption);
+    ShowStartupMessage(text, shown);
     return false;
 }
 

@@ -38,8 +38,7 @@ INT_PTR CALLBACK FileListDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 // The run without the dialog (/S): what Extract does, into the folder the
 // dialog would propose, with the overwrite switch as it would start. Every
 // entry is extracted; the outcome is ExtractSucceeded and RunExitCode.
-// Returns the result the dialog would have ended with.
-INT_PTR ExtractUnattended();
+void ExtractUnattended();
 
 // ------------------------------------------- shared by the dialog procedures --
 // Puts a UTF-8 text into a control of the dialog.

@@ -72,7 +72,7 @@ void Initialise(HWND dialog) {
     ExtractPass.OverwriteExisting = StubOptions.overwriteCheckId != NoOverwriteCheckId;
     if (StubOptions.hideOverwriteSwitch) DestroyWindow(GetDlgItem(dialog, OverwriteCheckBoxId));
 
-    SetWindowTextA(dialog, BrowserCaption);
+    SetWindowTextW(dialog, WideText(BrowserCaption));
     SetItemText(dialog, DescriptionFieldId, StubOptions.description);
     CentreOnScreen(dialog);
 
@@ -164,7 +164,7 @@ void Browse(HWND dialog) {
 
 }  // namespace
 
-INT_PTR ExtractUnattended() {
+void ExtractUnattended() {
     TakeProposedFolder();
     StripTrailingBackslash(ExtractPass.ExtractFolder);
     ExtractPass.OverwriteExisting = StubOptions.overwriteDefault;
@@ -172,7 +172,6 @@ INT_PTR ExtractUnattended() {
     ExtractEntries(nullptr, MainListId, true);
     SelectAll(nullptr);
     ExtractEntries(nullptr, MainListId, false);
-    return ExtractPass.ExtractSucceeded ? 1 : 2;
 }
 
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

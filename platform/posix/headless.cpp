@@ -64,6 +64,7 @@ void Reset() {
     state.shellExecuteResult = 42;
     state.program = nullptr;
     state.zOrderChanges = 0;
+    state.strings.clear();
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxes() { return Headless().messageBoxes; }
@@ -80,6 +81,7 @@ void WhenMessagesArePeeked(std::function<void()> observer) { Headless().peekObse
 int LoadedLibraries() { return Headless().loadedLibraries; }
 int UnfreedItemLists() { return static_cast<int>(Headless().itemLists.size()); }
 int ZOrderChanges() { return Headless().zOrderChanges; }
+void SetStringResource(UINT id, const std::string& text) { Headless().strings[id] = text; }
 HICON DialogClassIcon() { return reinterpret_cast<HICON>(static_cast<UINT_PTR>(Headless().dialogClassIcon)); }
 
 void WhenDialogOpens(const std::string& templateName, DialogAction action, bool everyTime) {

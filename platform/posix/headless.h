@@ -84,6 +84,9 @@ int UnfreedItemLists();
 int ZOrderChanges();
 // The icon given to the dialog window class with SetClassLongA(GCL_HICON).
 HICON DialogClassIcon();
+// A string of the program's string table, which LoadStringW reads (UTF-8);
+// there is none after a reset, as in an image without a string table.
+void SetStringResource(UINT id, const std::string& text);
 
 // ------------------------------------------------------------------- script --
 using DialogAction = std::function<void(HWND dialog)>;

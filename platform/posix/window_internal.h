@@ -4,6 +4,7 @@
 // that platform/posix/headless.h shows to tests and tools.
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,7 @@ struct HeadlessState {
     int shellExecuteResult = 42;  // above 32: started
     std::function<DWORD(const headless::ShellExecuteRecord&)> program;
     int zOrderChanges = 0;
+    std::map<UINT, std::string> strings;  // the string table LoadStringW reads, UTF-8
 };
 
 HeadlessState& Headless();

@@ -6,6 +6,8 @@ add_executable(sfxdriver ${CMAKE_SOURCE_DIR}/tests/wine/sfxdriver.cpp)
 target_include_directories(sfxdriver PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(sfxdriver PRIVATE -Wall -Wextra -Werror -O1)
 target_link_options(sfxdriver PRIVATE -static -static-libgcc -static-libstdc++)
+# The version API, through which the branding scenarios read version resources.
+target_link_libraries(sfxdriver PRIVATE version)
 
 # The same program as a Windows (GUI) program: the stand-in setup that test
 # archives carry (sfxdriver --setup). A console program started by the SFX
@@ -15,3 +17,4 @@ add_executable(sfxsetup WIN32 ${CMAKE_SOURCE_DIR}/tests/wine/sfxdriver.cpp)
 target_include_directories(sfxsetup PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(sfxsetup PRIVATE -Wall -Wextra -Werror -O1)
 target_link_options(sfxsetup PRIVATE -static -static-libgcc -static-libstdc++ -mwindows)
+target_link_libraries(sfxsetup PRIVATE version)

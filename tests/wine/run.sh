@@ -96,6 +96,8 @@ mkdir -p "$FIXTURES"
 . "$ROOT/tests/wine/fixtures.sh"
 # shellcheck source=tests/wine/scenarios.sh
 . "$ROOT/tests/wine/scenarios.sh"
+# shellcheck source=tests/wine/branding_scenarios.sh
+. "$ROOT/tests/wine/branding_scenarios.sh"
 
 # ---------------------------------------------------------------- run ----
 

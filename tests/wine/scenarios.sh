@@ -76,15 +76,16 @@ EOF
   same_tree "$target" "$FIXTURES/basic.zip"
 }
 
-# "##" as the default folder is the temporary folder, with its backslash; a
-# folder text that only begins with "##" is taken as written.
+# "##" as the default folder is a fresh folder in the temporary folder, gone
+# again when the dialog is cancelled; a folder text that only begins with "##"
+# is taken as written.
 scenario_temp_folder_marker() {
   sfx temp.exe "$FIXTURES/basic.zip" --flags 0x0A --folder "##"
   sfx literal.exe "$FIXTURES/basic.zip" --flags 0x0A --folder "##x"
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/temp.exe")"
 window "$BROWSER"
-text FolderField "%TEMP%"
+text-starts FolderField "%TEMP%sfx" 16
 click CancelButton
 exit 1
 start "$(winpath "$SCENARIO_DIR/literal.exe")"
@@ -1173,7 +1174,8 @@ EOF
   same_tree "$home" "$FIXTURES/basic.zip"
 }
 
-# "##" is a temporary folder in such a profile, and extraction goes there.
+# "##" is a fresh folder in the temporary folder of such a profile, and
+# extraction goes there.
 scenario_cyrillic_temp_folder() {
   local temp="$SCENARIO_DIR/Юрий/Temp"
   mkdir -p "$temp"
@@ -1183,12 +1185,12 @@ setenv TMP "$(winpath "$temp")"
 setenv TEMP "$(winpath "$temp")"
 start "$(winpath "$SCENARIO_DIR/temp.exe")"
 window "$BROWSER"
-text FolderField "$(winpath "$temp")\\"
+text-starts FolderField "$(winpath "$temp")\\sfx" 16
 click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
-  same_tree "$temp" "$FIXTURES/basic.zip"
+  same_tree "$temp"/sfx* "$FIXTURES/basic.zip"
 }
 
 # Texts of the options block in UTF-8 (flag bit 0x20) show as written and

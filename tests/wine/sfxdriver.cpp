@@ -21,6 +21,8 @@
 //   window CAPTION              wait for a visible window of the SFX with this
 //                               caption; it becomes the current dialog
 //   text ID TEXT                control ID of the current dialog shows TEXT
+//   text-starts ID TEXT COUNT   control ID shows TEXT and then COUNT letters
+//                               a to p (the name of a fresh folder)
 //   set-text ID TEXT            put TEXT into control ID
 //   focus ID                    control ID has the keyboard focus
 //   all-selected ID             the whole text of edit control ID is selected
@@ -63,6 +65,15 @@
 //   capture-message FILE        the same for the message box that is open
 //   setenv NAME VALUE           set a variable of the environment the SFX
 //                               started next inherits (TEMP, for instance)
+//   version-text EXE KEY TEXT   EXE's version resource, read as Explorer reads
+//                               it (GetFileVersionInfoW, VerQueryValueW under
+//                               its first translation), has TEXT under KEY
+//   version-number EXE file|product A.B.C.D
+//                               the fixed file or product version of EXE
+//   run-level EXE LEVEL         the execution level that the loader's
+//                               activation context takes from EXE's manifest:
+//                               asInvoker, highestAvailable,
+//                               requireAdministrator or unspecified
 //   exit CODE                   the SFX ends with exit code CODE
 //   exit-unseen CODE            the same, and no window of the SFX (dialog
 //                               or message box) shows until then
@@ -575,6 +586,73 @@ void CaptureWindow(HWND window, const std::string& path) {
     ReleaseDC(nullptr, screen);
 }
 
+// ------------------------------------------------------ file resources ----
+
+// EXE's version resource, read through the platform's version API.
+std::vector<BYTE> VersionResource(const std::string& exe) {
+    const std::wstring path = Wide(exe);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) Fail(exe + " has no version resource (error " + std::to_string(GetLastError()) + ")");
+    std::vector<BYTE> data(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) Fail("cannot read the version resource of " + exe);
+    return data;
+}
+
+std::string VersionText(const std::string& exe, const std::string& key) {
+    std::vector<BYTE> data = VersionResource(exe);
+    struct Translation {
+        WORD language, codePage;
+    };
+    Translation* translations = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
+        length < sizeof(Translation))
+        Fail(exe + " has no translation in its version resource");
+    wchar_t block[64];
+    swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translations[0].language, translations[0].codePage);
+    wchar_t* text = nullptr;
+    if (!VerQueryValueW(data.data(), (block + Wide(key)).c_str(), reinterpret_cast<void**>(&text), &length))
+        Fail(exe + " has no version text " + key);
+    return Utf8(text);
+}
+
+std::string VersionNumber(const std::string& exe, bool product) {
+    std::vector<BYTE> data = VersionResource(exe);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || fixed->dwSignature != 0xFEEF04BD)
+        Fail(exe + " has no fixed version information");
+    const DWORD high = product ? fixed->dwProductVersionMS : fixed->dwFileVersionMS;
+    const DWORD low = product ? fixed->dwProductVersionLS : fixed->dwFileVersionLS;
+    return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." + std::to_string(HIWORD(low)) + "." +
+           std::to_string(LOWORD(low));
+}
+
+// The run level of the activation context made from EXE's manifest, the one
+// the loader reads (resource 1).
+std::string RunLevel(const std::string& exe) {
+    const std::wstring path = Wide(exe);
+    ACTCTXW request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = path.c_str();
+    request.lpResourceName = MAKEINTRESOURCEW(1);
+    HANDLE context = CreateActCtxW(&request);
+    if (context == INVALID_HANDLE_VALUE) Fail("no activation context from the manifest of " + exe);
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
+    SIZE_T written = 0;
+    const BOOL read = QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &level, sizeof level, &written);
+    ReleaseActCtx(context);
+    if (!read) Fail("cannot query the run level of " + exe);
+    switch (level.RunLevel) {
+        case ACTCTX_RUN_LEVEL_AS_INVOKER: return "asInvoker";
+        case ACTCTX_RUN_LEVEL_HIGHEST_AVAILABLE: return "highestAvailable";
+        case ACTCTX_RUN_LEVEL_REQUIRE_ADMIN: return "requireAdministrator";
+        default: return "unspecified";
+    }
+}
+
 // ----------------------------------------------------------- commands ----
 
 void Run(const std::vector<std::string>& a) {
@@ -603,6 +681,14 @@ void Run(const std::vector<std::string>& a) {
         need(2);
         const std::string shown = WindowText(ExistingControl(ControlId(a[1])));
         if (shown != a[2]) Fail("control " + a[1] + " shows " + Quote(shown) + ", expected " + Quote(a[2]));
+    } else if (command == "text-starts") {
+        need(3);
+        const std::string shown = WindowText(ExistingControl(ControlId(a[1])));
+        const std::size_t count = static_cast<std::size_t>(Number(a[3]));
+        bool letters = shown.size() == a[2].size() + count && shown.compare(0, a[2].size(), a[2]) == 0;
+        for (std::size_t i = a[2].size(); letters && i < shown.size(); ++i) letters = shown[i] >= 'a' && shown[i] <= 'p';
+        if (!letters)
+            Fail("control " + a[1] + " shows " + Quote(shown) + ", expected " + Quote(a[2]) + " and " + a[3] + " letters");
     } else if (command == "set-text") {
         need(2);
         const std::wstring text = Wide(a[2]);
@@ -750,6 +836,18 @@ void Run(const std::vector<std::string>& a) {
     } else if (command == "setenv") {
         need(2);
         SetEnvironmentVariableW(Wide(a[1]).c_str(), Wide(a[2]).c_str());
+    } else if (command == "version-text") {
+        need(3);
+        const std::string text = VersionText(a[1], a[2]);
+        if (text != a[3]) Fail("version text " + a[2] + " is " + Quote(text) + ", expected " + Quote(a[3]));
+    } else if (command == "version-number") {
+        need(3);
+        const std::string number = VersionNumber(a[1], a[2] == "product");
+        if (number != a[3]) Fail(a[2] + " version " + number + ", expected " + a[3]);
+    } else if (command == "run-level") {
+        need(2);
+        const std::string level = RunLevel(a[1]);
+        if (level != a[2]) Fail("run level " + level + ", expected " + a[2]);
     } else if (command == "exit") {
         need(1);
         ExpectExit(Number(a[1]));

@@ -1,7 +1,9 @@
 #pragma once
 // Packing a folder: every file below it becomes one entry, deflated where
 // that makes it smaller and stored otherwise.
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ struct FolderListing {
 FolderListing ListFolder(const std::filesystem::path& folder);
 
 // Writes one entry per item; `level` 0 stores everything, 1 to 9 deflate.
-void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::vector<ArchiveEntry>& entries);
+// Each entry has its file's modification time, no later than `latest` when
+// that is given, in its DOS fields (as UTC) and its extended timestamp field.
+void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::vector<ArchiveEntry>& entries,
+               std::optional<std::time_t> latest = std::nullopt);
 
 }  // namespace mksfx
