@@ -50,11 +50,8 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 # into .data$name sections, which take file space (7 KB of CRC tables), where
 # without it they go to .bss, which takes none.
 target_compile_options(sfx_image PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} -Oz -ffunction-sections
-    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
-    -fno-use-cxa-atexit -fno-stack-protector -fno-ident -mpreferred-stack-boundary=2
-    -mno-stack-arg-probe -mno-accumulate-outgoing-args -Wframe-larger-than=4000
-    -flto -fomit-frame-pointer -fno-shrink-wrap -malign-data=abi>)
+  $<$<COMPILE_LANGUAGE:CXX>:${STUB_CXX_FLAGS} ${STUB_CODEGEN_FLAGS} -ffunction-sections
+    -fno-use-cxa-atexit -fno-ident -mno-stack-arg-probe -Wframe-larger-than=4000>)
 
 # The memory primitives must not be recognised as memcpy/memset loops and
 # compiled into calls to themselves; they stay out of the link-time
@@ -62,12 +59,10 @@ target_compile_options(sfx_image PRIVATE
 set_source_files_properties(${CMAKE_SOURCE_DIR}/runtime/freestanding_win32.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-tree-loop-distribute-patterns;-fno-builtin;-fno-lto")
 
-# The Deflate decoder, the input feed with the output window, the CRC and
-# the cipher keep -Os: their loops are the only hot code, and -Oz trades speed
-# for bytes there. (The code tables are built once per Deflate block.) The
+# The Deflate decoder, the CRC and the cipher keep -Os: their loops are the
+# only hot code, and -Oz trades speed for bytes there. (The code tables are built once per Deflate block.) The
 # link-time optimisation keeps each function's level as its file was compiled.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/decode/inflate.cpp ${CMAKE_SOURCE_DIR}/decode/feed.cpp
-  ${CMAKE_SOURCE_DIR}/decode/crc.cpp ${CMAKE_SOURCE_DIR}/decode/cipher.cpp PROPERTIES COMPILE_OPTIONS "-Os")
+set_source_files_properties(${STUB_HOT_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
 
 # windres: the dialog templates, the icon and the manifest. The resource
 # scripts include their files relative to their own folder.

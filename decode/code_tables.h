@@ -1,65 +1,80 @@
 #pragma once
-// CodeTables: multi-level lookup tables that decode the prefix codes of a
-// Deflate stream. Built from a list of code lengths by BuildCodeTable and
-// released, a whole code at a time, by FreeCodeTables.
+// CodeTables: lookup tables that decode the prefix codes of a Deflate stream,
+// built from a list of code lengths by BuildCodeTable into fixed storage.
 #include <cstdint>
 
 /*
-   CodeTableEntry, one slot of a table (the field order is fixed):
+   A table is indexed by the stream's next bits, first bit lowest. Its root
+   resolves a fixed number of bits (11 for the literal/length code, 8 for the
+   distance code, 7 for the code-length code); a code longer than that is
+   reached through a link to a sub-table behind the root, which resolves the
+   code's remaining bits. Sub-tables never link further.
 
-      +--------+--------+-----------------+
-      |   Op   |  Bits  |      Value      |   Op    8 bits  what the entry is (below)
-      +--------+--------+-----------------+   Bits  8 bits  stream bits the entry consumes
-      |             SubTable              |   Value 16 bits literal, 256, base length/distance,
-      +-----------------------------------+                 or the code-length symbol
+   CodeTableEntry, 32 bits:
 
-      Op  0..13  length symbol (lit/len table) or distance symbol, with Op extra bits
-      Op  15     end of block (symbol 256)
-      Op  16     literal 0..255; every symbol of the code-length table
-      Op  17..32 link: SubTable is a table of Op - 16 index bits; Bits is the width
-                 of the table holding the link, consumed before the sub-table is indexed
-      Op  99     invalid code
+      31            16 15 14 13 12 11    8 7  5 4      0
+      +---------------+--+--+--+--+-------+----+--------+
+      |     value     | S| L| E| 0| code  |  0 |  drop  |
+      +---------------+--+--+--+--+-------+----+--------+
 
-   In memory every table is preceded by one extra entry, its chain entry, whose
-   SubTable points at the table allocated before it in the same TableList (or
-   is null). A table of width w is therefore an allocation of 2^w + 1 entries.
+      drop   bits to drop for the entry in one shift: the code's length (in a
+             sub-table, what is left of it) plus its extra bits; in a link, the
+             root's index bits
+      code   the code's length alone, where its extra bits begin; in a link, the
+             sub-table's index bits
+      S      special: end of block, a link or an invalid code (never a literal)
+      L      with S: a link; value is the sub-table's first entry
+      E      with S: end of block
+      value  a literal, with bit 31 set as well (every symbol of the
+             code-length code is one); the base length or distance; a link's
+             sub-table start. In an invalid entry 0, or 1 in the entries of a
+             code without any codes.
 */
-struct CodeTableEntry {
-    std::uint8_t Op;
-    std::uint8_t Bits;
-    std::uint16_t Value;
-    CodeTableEntry* SubTable;
-};
+using CodeTableEntry = std::uint32_t;
 
-constexpr std::uint8_t OpEndOfBlock = 15;
-constexpr std::uint8_t OpLiteral = 16;
-constexpr std::uint8_t OpInvalid = 99;
-
-// The tables of one code, newest first; `First` is the newest table's first entry.
-struct TableList {
-    CodeTableEntry* First;
-};
+constexpr CodeTableEntry EntryLiteral = 0x80000000u;
+constexpr CodeTableEntry EntrySpecial = 0x8000;
+constexpr CodeTableEntry EntryLink = 0x4000;
+constexpr CodeTableEntry EntryEndOfBlock = 0x2000;
+constexpr CodeTableEntry InvalidEntry = EntrySpecial;
+constexpr CodeTableEntry NoCodesEntry = EntrySpecial | 0x10000;
 
 // Deflate never needs more than 288 lengths (literal/length code), and no code
-// is longer than 15 bits; the builder counts lengths up to 16.
+// is longer than 15 bits.
 constexpr unsigned MaxCodeLengths = 288;
-constexpr unsigned MaxCodeLength = 16;
+constexpr unsigned MaxCodeLength = 15;
+
+// Root widths, and room for the sub-tables: each holds at least one code
+// longer than the root, and at most 2^(15 - root bits) entries.
+constexpr unsigned LitLenTableBits = 11;
+constexpr unsigned DistanceTableBits = 8;
+constexpr unsigned CodeLengthTableBits = 7;
+extern CodeTableEntry LitLenTable[(1u << LitLenTableBits) + 288 * (1u << (15 - LitLenTableBits))];
+extern CodeTableEntry DistanceTable[(1u << DistanceTableBits) + 32 * (1u << (15 - DistanceTableBits))];
+extern CodeTableEntry CodeLengthTable[1u << CodeLengthTableBits];
+
+// What a code's symbols decode to: symbols below `simpleBound` are literals
+// (256 is end of block); symbol v at or above it has base[v - simpleBound]
+// and extra[v - simpleBound] extra bits while v - simpleBound < listSize, and
+// is an invalid code otherwise.
+struct CodeKind {
+    CodeTableEntry* table;
+    const std::uint16_t* base;
+    const std::uint8_t* extra;
+    std::uint16_t simpleBound;
+    std::uint8_t listSize;
+    std::uint8_t tableBits;
+};
+extern const CodeKind LitLenCode;
+extern const CodeKind DistanceCode;
+extern const CodeKind CodeLengthCode;
 
 // Results of BuildCodeTable.
 constexpr int CodeComplete = 0;        // includes "no codes at all" and a single one-bit code
 constexpr int CodeIncomplete = 1;      // built; the unused codes are invalid entries
-constexpr int CodeOversubscribed = 2;  // nothing allocated, `root` untouched
+constexpr int CodeOversubscribed = 2;  // nothing written
 
-// Builds the tables for `count` code lengths (each 0..16, count at most 288).
-// Symbols below `simpleBound` are literals (Op 16; 256 is end of block, Op 15);
-// symbol v at or above it takes Op = extra[v - simpleBound] and
-// Value = base[v - simpleBound] when v - simpleBound < listSize, else Op 99.
-// `width` is the requested root width on entry and the root width built on
-// exit. Every table allocated is added to the front of `list`.
-// With all lengths 0: root = null, width = 0, result 0, nothing allocated.
-int BuildCodeTable(const std::uint16_t* lengths, unsigned count, unsigned simpleBound, const std::uint16_t* base,
-                   const std::uint8_t* extra, unsigned listSize, CodeTableEntry*& root, TableList& list,
-                   unsigned& width);
-
-// Releases every table of `list` and leaves it empty.
-void FreeCodeTables(TableList& list);
+// Builds the table of `kind` for `count` code lengths (each 0..15, count at
+// most 288). With all lengths 0 every root entry is NoCodesEntry, and the
+// result is 0.
+int BuildCodeTable(const std::uint8_t* lengths, unsigned count, const CodeKind& kind);

@@ -7,7 +7,11 @@ constexpr unsigned CrcTableAllocation = 1028;  // 256 entries of 32 bits, in a 1
 
 extern std::uint32_t* CrcTable;
 
+// Also finds out whether the processor multiplies without carries
+// (PCLMULQDQ): CrcUpdate then folds long buffers that way.
 void BuildCrcTable();
+// Set by BuildCrcTable; tests clear it to run the tables alone.
+extern bool CrcByCarrylessMultiply;
 
 inline std::uint32_t CrcByte(std::uint8_t byte, std::uint32_t crc) {
     return CrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);

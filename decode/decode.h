@@ -17,6 +17,8 @@ void UpdateKeys(std::uint8_t plain);
 void InitKeys(const String& password);
 std::uint8_t KeystreamByte();
 std::uint8_t DecryptByte(std::uint8_t cipher);
+// DecryptByte over `count` bytes in order, from `from` to `to` (which may be the same).
+void DecryptBytes(std::uint8_t* to, const std::uint8_t* from, std::uint32_t count);
 // `header` holds 2 * length bytes: the cipher copy in the second half is only
 // read, the decrypted header goes to the first half. True: the password fits.
 bool CheckEncryptionHeader(std::uint8_t* header, int length, std::uint16_t flags, std::uint32_t timeAndDate,

@@ -5,21 +5,24 @@
 #include "decode/decode.h"
 #include "decode/extract_state.h"
 #include "decode/self_image.h"
-#include "runtime/heap.h"
 
 FeedRecord Feed;
+std::uint8_t InputBuffer[StoredChunkSize + BufferSlack];
+std::uint8_t OutputWindow[2 * WindowSize + WindowOverrun];
 
 namespace {
 
-bool EntryIsEncrypted() { return (ExtractState.CurrentHeader.flags & FlagEncrypted) != 0; }
-
-std::uint32_t ChunkSize() {
-    return ExtractState.RemainingInput < static_cast<std::int32_t>(InputBufferSize) ? static_cast<std::uint32_t>(ExtractState.RemainingInput)
-                                                                         : InputBufferSize;
-}
-
-void DecryptBuffer(std::uint8_t* bytes, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) bytes[i] = DecryptByte(bytes[i]);
+// Reads up to `limit` bytes of what is left of the entry's data to `to`,
+// decrypting them when the entry is encrypted. A read that delivers nothing
+// (the SelfImage ended early, or the read failed) ends the data.
+std::uint32_t ReadEntryData(std::uint8_t* to, std::uint32_t limit) {
+    if (ExtractState.RemainingInput <= 0) return 0;
+    std::uint32_t want = static_cast<std::uint32_t>(ExtractState.RemainingInput);
+    if (want > limit) want = limit;
+    const std::uint32_t read = ReadSelfImage(to, want);
+    ExtractState.RemainingInput = read == 0 ? 0 : ExtractState.RemainingInput - static_cast<std::int32_t>(read);
+    if (ExtractState.CurrentHeader.flags & FlagEncrypted) DecryptBytes(to, to, read);
+    return read;
 }
 
 // Writes what the entry may still write of `count` bytes and runs it through
@@ -45,46 +48,27 @@ bool WriteOutput(const std::uint8_t* bytes, std::uint32_t count) {
 
 }  // namespace
 
-int NextInputByte() {
-    if (ExtractState.RemainingInput <= 0) return -1;
-    if (Feed.InputPos >= Feed.InputCount) {
-        // Everything read so far has been delivered, so the chunk asked for is
-        // exactly what is left of the entry, up to one buffer.
-        Feed.InputCount = ReadSelfImage(Feed.InputBuffer, ChunkSize());
-        if (EntryIsEncrypted()) DecryptBuffer(Feed.InputBuffer, Feed.InputCount);
-        Feed.InputPos = 0;
-    }
-    int result;
-    if (Feed.InputCount == 0) {
-        // The SelfImage ended early or the read failed: the data ends here.
-        ExtractState.RemainingInput = 0;
-        Feed.InputPos = 0;
-        result = -1;
-    } else {
-        result = Feed.InputBuffer[Feed.InputPos++];
-    }
-    --ExtractState.RemainingInput;
-    return result;
+std::uint32_t ReadMoreInput() {
+    // The bytes not taken yet: fewer than the decoder's margin.
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = Feed.InputPos; i < Feed.InputCount; ++i) InputBuffer[kept++] = InputBuffer[i];
+    Feed.InputPos = 0;
+    const std::uint32_t read = ReadEntryData(InputBuffer + kept, InputChunkSize);
+    Feed.InputCount = kept + read;
+    return read;
 }
 
-void FlushWindow() {
-    WriteOutput(Feed.OutputWindow, Feed.WindowPos);
-    Feed.WindowPos = 0;
-}
+void FlushWindow(std::uint32_t count) { WriteOutput(OutputWindow + WindowSize, count); }
 
 void CopyStoredEntry() {
-    if (ExtractState.RemainingInput <= 0) return;
-    HeapBlock buffer(ChunkSize());
     while (ExtractState.RemainingInput > 0) {
-        const std::uint32_t read = ReadSelfImage(buffer.bytes(), ChunkSize());
+        const std::uint32_t read = ReadEntryData(InputBuffer, StoredChunkSize);
         if (read == 0) {
             // The SelfImage ended inside the entry; repeating the read would
             // never end.
             ExtractState.EntryIncomplete = true;
             return;
         }
-        ExtractState.RemainingInput -= static_cast<std::int32_t>(read);
-        if (EntryIsEncrypted()) DecryptBuffer(buffer.bytes(), read);
-        if (!WriteOutput(buffer.bytes(), read)) return;
+        if (!WriteOutput(InputBuffer, read)) return;
     }
 }

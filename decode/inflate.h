@@ -1,19 +1,16 @@
 #pragma once
 // The Deflate decoder's constant lists and per-entry state (RFC 1951), shared
-// with the code table builder's callers and the tests.
+// with the code table builder and the tests.
 #include <cstdint>
 
-#include "decode/code_tables.h"
-
-// Symbols 257..287 of the literal/length code: base length and extra bits.
-// 286 and 287 do not occur in valid data (extra 99 makes them invalid codes).
-extern const std::uint16_t LengthBase[31];
-extern const std::uint8_t LengthExtra[31];
+// Symbols 257..285 of the literal/length code: base length and extra bits.
+// 286 and 287 do not occur in valid data: they decode as invalid codes.
+extern const std::uint16_t LengthBase[29];
+extern const std::uint8_t LengthExtra[29];
 // Distance symbols 0..29; 30 and 31 have no entry and decode as invalid codes.
 extern const std::uint16_t DistanceBase[30];
 extern const std::uint8_t DistanceExtra[30];
 extern const std::uint8_t CodeLengthOrder[19];
-extern const std::uint16_t BitMask[17];
 
 // Why the decoding of the current entry stopped before its final block;
 // NotStopped while it goes on. The decoders tell their callers nothing: the
@@ -35,6 +32,3 @@ enum DecodeFault : std::uint8_t {
 };
 // Set afresh when an entry's decoding begins.
 extern DecodeFault DecodingStopped;
-
-// Reads one block; returns its last-block flag.
-int DecodeBlock();

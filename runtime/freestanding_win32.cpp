@@ -9,15 +9,17 @@
 #include "runtime/fatal.h"
 
 // The compiler emits calls to these for block copies and clears, so they keep
-// their C names. Their own loops are compiled with
-// -fno-tree-loop-distribute-patterns (see cmake/win32-stub.cmake), or GCC
-// would turn them back into calls to themselves.
+// their C names. The string instructions do the work: the shortest code, and
+// on today's processors as fast as a loop of words (the Deflate decoder
+// clears its 32 KiB history with memset for every entry). The direction flag
+// is clear on every call, as the calling convention has it. The loops of the
+// others are compiled with -fno-tree-loop-distribute-patterns (see
+// cmake/win32-stub.cmake), or GCC would turn them into calls to these.
 extern "C" {
 
 void* memcpy(void* destination, const void* source, std::size_t count) {
-    auto* to = static_cast<unsigned char*>(destination);
-    const auto* from = static_cast<const unsigned char*>(source);
-    while (count-- > 0) *to++ = *from++;
+    void* to = destination;
+    asm volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(count) : : "memory");
     return destination;
 }
 
@@ -25,14 +27,16 @@ void* memmove(void* destination, const void* source, std::size_t count) {
     auto* to = static_cast<unsigned char*>(destination);
     const auto* from = static_cast<const unsigned char*>(source);
     if (to <= from || to >= from + count) return memcpy(destination, source, count);
-    // Overlapping with the target behind the source: copy from the end.
-    while (count-- > 0) to[count] = from[count];
+    // Overlapping with the target behind the source: copy from the end down.
+    to += count - 1;
+    from += count - 1;
+    asm volatile("std\n\trep movsb\n\tcld" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
     return destination;
 }
 
 void* memset(void* destination, int value, std::size_t count) {
-    auto* to = static_cast<unsigned char*>(destination);
-    while (count-- > 0) *to++ = static_cast<unsigned char>(value);
+    void* to = destination;
+    asm volatile("rep stosb" : "+D"(to), "+c"(count) : "a"(value) : "memory");
     return destination;
 }
 

@@ -9,10 +9,10 @@
 CommandLineRecord CommandLine;
 
 const char CommandLineUsage[] =
-    "/S\tno dialog, no box\n"
+    "/S\tsilent\n"
     "/D=dir\ttarget (last)\n"
     "/X\textract only\n"
-    "-- args\tfor the program";
+    "-- args\tto the program";
 
 void ResetCommandLine() {
     Unattended = false;

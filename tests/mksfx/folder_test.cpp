@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <map>
 #include <random>
 
 #include "support.h"
@@ -119,6 +120,40 @@ TEST_F(FolderPacking, ExtractsWithSfxExtractLikeTheSource) {
     const Outcome extracted = Shell(Quoted(tool) + " " + Quoted(sfx) + " " + Quoted(scratch / "extracted"));
     ASSERT_EQ(extracted.exitCode, 0) << extracted.out << extracted.err;
     EXPECT_EQ(Tree(scratch / "extracted", true), Tree(source, true));
+}
+
+// Every level, zlib's (1-9) and libdeflate's (10-12), gives an archive that
+// unzip and 7-Zip take and sfx-extract extracts like the source, and the same
+// bytes when the same folder is packed again. The default is libdeflate's
+// level 11, which packs the text smaller than zlib's level 9.
+TEST(FolderLevels, EachLevelIsAValidArchiveAndTheSameBytesAgain) {
+    Scratch scratch;
+    const std::string source = scratch / "source";
+    MakeTree(source);
+    const std::string tool = SfxExtractTool();
+    std::map<std::string, std::uint32_t> textPacked;
+    for (const std::string level : {"1", "6", "9", "10", "11", "12", "default"}) {
+        SCOPED_TRACE("level " + level);
+        const std::string options = (level == "default" ? "" : "--level " + level + " ") + "--stub " + Quoted(StandInStub());
+        const std::string sfx = scratch / ("level-" + level + ".exe"), again = scratch / "again.exe";
+        ASSERT_EQ(RunMksfx(options + " -o " + Quoted(sfx) + " " + Quoted(source)).exitCode, 0);
+        ASSERT_EQ(RunMksfx(options + " -o " + Quoted(again) + " " + Quoted(source)).exitCode, 0);
+        EXPECT_EQ(ReadBytes(sfx), ReadBytes(again)) << "the same folder packed twice";
+        EXPECT_EQ(Shell("unzip -tq " + Quoted(sfx)).exitCode, 0);
+        EXPECT_EQ(Shell("7z t " + Quoted(sfx)).exitCode, 0);
+        if (!tool.empty()) {
+            const std::string out = scratch / ("extracted-" + level);
+            ASSERT_EQ(Shell(Quoted(tool) + " " + Quoted(sfx) + " " + Quoted(out)).exitCode, 0);
+            EXPECT_EQ(Tree(out, true), Tree(source, true));
+        }
+        std::vector<WalkedEntry> entries;
+        ASSERT_TRUE(WalkLikeTheStub(sfx, entries));
+        EXPECT_EQ(Find(entries, "sub/deep/nested.txt")->method, 8);
+        EXPECT_EQ(Find(entries, "sub/noise.bin")->method, 0) << "random bytes stay stored";
+        textPacked[level] = Find(entries, "sub/deep/nested.txt")->packedSize;
+    }
+    EXPECT_EQ(textPacked["default"], textPacked["11"]);
+    EXPECT_LT(textPacked["11"], textPacked["9"]);
 }
 
 TEST(FolderOutput, ReplacesAnExistingFileOnlyWhenDone) {

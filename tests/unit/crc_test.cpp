@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <vector>
 
 #include "decode/crc.h"
 #include "support/fixtures.h"
@@ -51,4 +52,30 @@ TEST(Crc32, AgreesWithZlibForEveryLengthAndAlignment) {
             EXPECT_EQ(ours ^ 0xFFFFFFFFu, crc32(0L, bytes + offset, static_cast<uInt>(length)))
                 << "offset " << offset << ", length " << length;
         }
+}
+
+// Long buffers take the carry-less multiplication where the processor has it
+// and the tables otherwise: both must give zlib's CRC at every length around
+// the 16- and 64-byte steps, at any alignment, and over a whole window.
+TEST(Crc32, LongBuffersAgreeWithZlibByEitherMethod) {
+    UseCrcTable();
+    const bool hasMultiply = CrcByCarrylessMultiply;
+    std::vector<std::uint8_t> bytes(70000);
+    std::uint32_t s = 12345;
+    for (auto& b : bytes) {
+        s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+        b = static_cast<std::uint8_t>(s);
+    }
+    for (bool multiply : {false, true}) {
+        if (multiply && !hasMultiply) continue;  // this processor has no PCLMULQDQ
+        CrcByCarrylessMultiply = multiply;
+        for (int offset = 0; offset < 4; ++offset)
+            for (int length : {63, 64, 65, 79, 80, 81, 127, 128, 129, 143, 200, 1000, 4096, 32768, 32771, 65536}) {
+                std::uint32_t ours = 0xFFFFFFFFu;
+                CrcUpdate(bytes.data() + offset, length, ours);
+                EXPECT_EQ(ours ^ 0xFFFFFFFFu, crc32(0L, bytes.data() + offset, static_cast<uInt>(length)))
+                    << (multiply ? "carry-less" : "tables") << ", offset " << offset << ", length " << length;
+            }
+    }
+    CrcByCarrylessMultiply = hasMultiply;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/driver.h"
+#include "decode/feed.h"
 #include "ui/progress.h"
 #include "support/decode_harness.h"
 #include "support/fixtures.h"
@@ -27,7 +28,7 @@ Bytes Pattern(std::size_t size) {
 }
 
 TEST(StoredCopy, CopiesExactlyTheEntryAndLeavesTheNextHeaderUnread) {
-    for (std::size_t size : {1, 100, 32767, 32768, 32769, 65536, 100000}) {
+    for (std::size_t size : {1, 100, 32767, 32768, 32769, 65536, 100000, 262143, 262144, 262145}) {
         const Bytes plain = Pattern(size);
         DecodeSetup setup;
         setup.method = 0;
@@ -77,10 +78,10 @@ TEST(DeflateFeed, SelfImageEndingInsideTheEntry) {
 }
 
 // A stopped pass (the user's Cancel) ends both decoders at their first output:
-// one chunk or window is written, the rest of the data is not even read, and
-// the entry is incomplete.
+// one chunk (stored) or window (deflated) is written, the rest of the data is
+// not even read, and the entry is incomplete.
 TEST(OutputPath, CancelStopsTheDecoderAtItsNextOutput) {
-    const Bytes plain = Pattern(1024 * 1024);
+    const Bytes plain = Pattern(4 * 1024 * 1024);
     for (std::uint16_t method : {0, 8}) {
         DecodeSetup setup;
         setup.method = method;
@@ -89,7 +90,7 @@ TEST(OutputPath, CancelStopsTheDecoderAtItsNextOutput) {
         const DecodedEntry got = DecodeEntryData(data, setup);
         EXPECT_TRUE(got.incomplete) << "method " << method;
         if (method == 8) EXPECT_EQ(got.fault, StopOutputEnded);
-        EXPECT_EQ(got.bytes.size(), 32768u) << "method " << method;
+        EXPECT_EQ(got.bytes.size(), method == 0 ? StoredChunkSize : WindowSize) << "method " << method;
         EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), plain.begin())) << "method " << method;
         EXPECT_LT(got.consumed, static_cast<std::int64_t>(data.size()) / 8) << "method " << method;
     }
@@ -108,8 +109,10 @@ TEST(OutputPath, FailedWritesMakeTheEntryIncomplete) {
         EXPECT_TRUE(got.incomplete) << "method " << method;
         if (method == 8) EXPECT_EQ(got.fault, StopOutputEnded);
         // Nothing decoded after a refused write could make the file whole:
-        // at most the input for the first window (two chunks) is read.
-        EXPECT_LE(got.consumed, 2 * 32768) << "method " << method << ": decoding stops at the first refused write";
+        // at most the first chunk, or the input for the first window (two
+        // chunks), is read.
+        EXPECT_LE(got.consumed, method == 0 ? StoredChunkSize : 2 * InputChunkSize)
+            << "method " << method << ": decoding stops at the first refused write";
     }
 }
 

@@ -1,5 +1,6 @@
-// The code table builder: its results, the root width it settles on, and that
-// every code of a built table resolves to its own symbol in exactly its length.
+// The code table builder: its results, and that every code of a built table
+// resolves to its own symbol in exactly its length, through a sub-table where
+// it is longer than the root, while the codes a set leaves unused are invalid.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,15 +11,17 @@
 
 namespace {
 
-enum class Lists { LiteralLength, Distance, CodeLength };
+enum class Kind { LiteralLength, Distance, CodeLength };
+
+const CodeKind& KindOf(Kind kind) {
+    return kind == Kind::LiteralLength ? LitLenCode : kind == Kind::Distance ? DistanceCode : CodeLengthCode;
+}
 
 struct TableCase {
     const char* name;
     std::vector<unsigned> lengths;
-    Lists lists;
-    unsigned startWidth;
+    Kind kind;
     int result;
-    unsigned width;  // the root width built (0: no table)
 };
 
 std::vector<unsigned> Repeat(std::vector<std::pair<unsigned, unsigned>> runs) {
@@ -38,37 +41,51 @@ std::vector<unsigned> EndOfBlockAtSevenBits() {
     return lengths;
 }
 
+// Distance codes of 9 to 15 bits whose sub-tables each hold one or two
+// codes and must widen to fill: 1..8 bits once each, then 9..14 once, 15 twice.
+std::vector<unsigned> LongDistanceCodes() {
+    return Repeat({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11},
+                   {1, 12}, {1, 13}, {1, 14}, {2, 15}});
+}
+
 const TableCase Cases[] = {
-    {"all lengths zero: no table", std::vector<unsigned>(30, 0), Lists::Distance, 6, CodeComplete, 0},
-    {"single one-bit code", Repeat({{1, 1}, {29, 0}}), Lists::Distance, 6, CodeComplete, 1},
-    {"three one-bit codes: oversubscribed", Repeat({{3, 1}}), Lists::Distance, 6, CodeOversubscribed, 0},
-    {"one code of 1 bit and one of 2: incomplete", Repeat({{1, 1}, {1, 2}}), Lists::Distance, 6, CodeIncomplete, 2},
-    {"fixed distance code: 30 of 5 bits", Repeat({{30, 5}}), Lists::Distance, 5, CodeIncomplete, 5},
-    {"fixed literal/length code", Repeat({{144, 8}, {112, 9}, {24, 7}, {8, 8}}), Lists::LiteralLength, 7,
-     CodeComplete, 7},
-    {"end of block at 7 bits caps a 9-bit root", EndOfBlockAtSevenBits(), Lists::LiteralLength, 9, CodeComplete, 7},
-    {"shortest code longer than the start width", Repeat({{16, 4}, {14, 0}}), Lists::Distance, 3, CodeComplete, 4},
-    {"root no wider than the longest code", Repeat({{2, 1}}), Lists::CodeLength, 7, CodeComplete, 1},
-    {"15-bit codes below a 9-bit root", Repeat({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8},
-                                                {1, 9}, {1, 10}, {1, 11}, {1, 12}, {1, 13}, {1, 14}, {2, 15}}),
-     Lists::Distance, 9, CodeComplete, 9},
-    {"all 288 literal/length codes in use, HLIT 288", Repeat({{224, 8}, {64, 9}}), Lists::LiteralLength, 9,
-     CodeComplete, 9},
-    {"all 32 distance codes, HDIST 32", Repeat({{32, 5}}), Lists::Distance, 6, CodeComplete, 5},
-    {"code-length code over 19 symbols", Repeat({{2, 2}, {2, 3}, {2, 4}, {4, 5}, {9, 0}}), Lists::CodeLength, 7,
-     CodeComplete, 5},
+    {"all lengths zero: no codes", std::vector<unsigned>(30, 0), Kind::Distance, CodeComplete},
+    {"single one-bit code", Repeat({{1, 1}, {29, 0}}), Kind::Distance, CodeComplete},
+    {"three one-bit codes: oversubscribed", Repeat({{3, 1}}), Kind::Distance, CodeOversubscribed},
+    {"one code of 1 bit and one of 2: incomplete", Repeat({{1, 1}, {1, 2}}), Kind::Distance, CodeIncomplete},
+    {"fixed distance code: 30 of 5 bits", Repeat({{30, 5}}), Kind::Distance, CodeIncomplete},
+    {"fixed distance code with symbols 30 and 31", Repeat({{32, 5}}), Kind::Distance, CodeComplete},
+    {"fixed literal/length code", Repeat({{144, 8}, {112, 9}, {24, 7}, {8, 8}}), Kind::LiteralLength, CodeComplete},
+    {"end of block at 7 bits among codes of 2 to 12 bits", EndOfBlockAtSevenBits(), Kind::LiteralLength,
+     CodeComplete},
+    {"codes of 9 to 15 bits behind an 8-bit root", LongDistanceCodes(), Kind::Distance, CodeComplete},
+    {"codes of 12 to 15 bits behind an 11-bit root",
+     Repeat({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12},
+             {1, 13}, {1, 14}, {2, 15}, {271, 0}}),
+     Kind::LiteralLength, CodeComplete},
+    {"an incomplete code of 15-bit codes behind the root", Repeat({{1, 2}, {1, 9}, {5, 15}}), Kind::Distance,
+     CodeIncomplete},
+    {"all 288 literal/length codes in use, HLIT 288", Repeat({{224, 8}, {64, 9}}), Kind::LiteralLength,
+     CodeComplete},
+    {"all 32 distance codes, HDIST 32", Repeat({{32, 5}}), Kind::Distance, CodeComplete},
+    {"code-length code over 19 symbols", Repeat({{2, 2}, {2, 3}, {2, 4}, {4, 5}, {9, 0}}), Kind::CodeLength,
+     CodeComplete},
+    {"code-length code of 7-bit codes", Repeat({{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 7}}),
+     Kind::CodeLength, CodeComplete},
 };
 
-// Decodes the stream bits `bits` through the tables as the decoder does.
-const CodeTableEntry* Resolve(const CodeTableEntry* root, unsigned width, std::uint32_t bits, unsigned& consumed) {
-    const CodeTableEntry* entry = &root[bits & BitMask[width]];
+// Decodes the stream bits `bits` through a table as the decoder does: the
+// entry and the bits of its code (without the extra bits).
+CodeTableEntry Resolve(const CodeKind& kind, std::uint32_t bits, unsigned& consumed) {
+    CodeTableEntry entry = kind.table[bits & ((1u << kind.tableBits) - 1)];
     consumed = 0;
-    while (entry->Op > OpLiteral && entry->Op != OpInvalid) {
-        consumed += entry->Bits;
-        bits >>= entry->Bits;
-        entry = &entry->SubTable[bits & BitMask[entry->Op - 16]];
+    if ((entry & EntrySpecial) && (entry & EntryLink)) {
+        consumed = entry & 31;
+        bits >>= entry & 31;
+        entry = kind.table[(entry >> 16) + (bits & ((1u << ((entry >> 8) & 15)) - 1))];
+        EXPECT_FALSE(entry & EntryLink) << "a link in a sub-table";
     }
-    consumed += entry->Bits;
+    consumed += (entry >> 8) & 15;
     return entry;
 }
 
@@ -78,36 +95,31 @@ std::uint32_t Reversed(std::uint32_t code, unsigned length) {
     return out;
 }
 
+bool IsInvalid(CodeTableEntry entry) {
+    return (entry & EntrySpecial) && !(entry & (EntryLink | EntryEndOfBlock)) && (entry >> 16) == 0;
+}
+
 class CodeTableBuilder : public ::testing::TestWithParam<TableCase> {};
 
-TEST_P(CodeTableBuilder, ResultWidthAndEveryCode) {
+TEST_P(CodeTableBuilder, ResultAndEveryCode) {
     const TableCase& c = GetParam();
-    std::vector<std::uint16_t> lengths(c.lengths.begin(), c.lengths.end());
-    const std::uint16_t* base = nullptr;
-    const std::uint8_t* extra = nullptr;
-    unsigned simple = 19, listSize = 0;
-    if (c.lists == Lists::LiteralLength) base = LengthBase, extra = LengthExtra, simple = 257, listSize = 31;
-    if (c.lists == Lists::Distance) base = DistanceBase, extra = DistanceExtra, simple = 0, listSize = 30;
+    const CodeKind& kind = KindOf(c.kind);
+    std::vector<std::uint8_t> lengths(c.lengths.begin(), c.lengths.end());
+    const unsigned rootSize = 1u << kind.tableBits;
+    for (unsigned i = 0; i < rootSize; ++i) kind.table[i] = 0x12345678u;
 
-    CodeTableEntry sentinel{};
-    CodeTableEntry* root = &sentinel;
-    TableList list = {nullptr};
-    unsigned width = c.startWidth;
-    const int result = BuildCodeTable(lengths.data(), static_cast<unsigned>(lengths.size()), simple, base, extra,
-                                      listSize, root, list, width);
+    const int result = BuildCodeTable(lengths.data(), static_cast<unsigned>(lengths.size()), kind);
     ASSERT_EQ(result, c.result);
     if (result == CodeOversubscribed) {
-        EXPECT_EQ(root, &sentinel) << "root set although nothing was built";
-        EXPECT_EQ(list.First, nullptr) << "tables allocated for an oversubscribed code";
+        for (unsigned i = 0; i < rootSize; ++i) ASSERT_EQ(kind.table[i], 0x12345678u) << "written although oversubscribed";
         return;
     }
-    EXPECT_EQ(width, c.width);
-    if (c.width == 0) {
-        EXPECT_EQ(root, nullptr);
-        EXPECT_EQ(list.First, nullptr);
+    bool anyCode = false;
+    for (unsigned len : c.lengths) anyCode |= len != 0;
+    if (!anyCode) {
+        for (unsigned i = 0; i < rootSize; ++i) ASSERT_EQ(kind.table[i], NoCodesEntry) << "slot " << i;
         return;
     }
-    ASSERT_NE(root, nullptr);
 
     // Every code resolves to its symbol in exactly its length, whatever bits follow it.
     const std::vector<std::uint32_t> codes = CanonicalCodes(c.lengths);
@@ -117,34 +129,36 @@ TEST_P(CodeTableBuilder, ResultWidthAndEveryCode) {
         if (len == 0) continue;
         kraft += 1u << (16 - len);
         for (std::uint32_t follow : {0u, 0xFFFFFFFFu}) {
-            const std::uint32_t bits = Reversed(codes[symbol], len) | (len < 32 ? (follow << len) : 0);
+            const std::uint32_t bits = Reversed(codes[symbol], len) | (follow << len);
             unsigned consumed = 0;
-            const CodeTableEntry* entry = Resolve(root, width, bits, consumed);
+            const CodeTableEntry entry = Resolve(kind, bits, consumed);
             SCOPED_TRACE(testing::Message() << "symbol " << symbol);
             EXPECT_EQ(consumed, len);
-            if (symbol < simple) {
-                EXPECT_EQ(entry->Op, symbol == 256 ? OpEndOfBlock : OpLiteral);
-                EXPECT_EQ(entry->Value, symbol);
-            } else if (symbol - simple < listSize) {
-                EXPECT_EQ(entry->Op, extra[symbol - simple]);
-                EXPECT_EQ(entry->Value, base[symbol - simple]);
+            if (symbol < kind.simpleBound) {
+                if (symbol == 256) {
+                    EXPECT_EQ(entry & (EntrySpecial | EntryEndOfBlock | EntryLink), EntrySpecial | EntryEndOfBlock);
+                } else {
+                    EXPECT_EQ(entry & ~0xFFFFu, EntryLiteral | static_cast<CodeTableEntry>(symbol) << 16);
+                }
+            } else if (symbol - kind.simpleBound < kind.listSize) {
+                EXPECT_FALSE(entry & EntrySpecial);
+                EXPECT_EQ(entry >> 16, kind.base[symbol - kind.simpleBound]);
+                EXPECT_EQ((entry & 31) - ((entry >> 8) & 15), kind.extra[symbol - kind.simpleBound]) << "extra bits";
             } else {
-                EXPECT_EQ(entry->Op, OpInvalid);
+                EXPECT_TRUE(IsInvalid(entry));
             }
         }
     }
     // The codes an incomplete set leaves unused are invalid entries.
+    unsigned invalid = 0;
+    for (std::uint32_t bits = 0; bits < 1u << 16; bits += 1) {
+        unsigned consumed = 0;
+        if (IsInvalid(Resolve(kind, bits, consumed))) ++invalid;
+    }
     if (result == CodeIncomplete) {
-        unsigned invalid = 0;
-        for (std::uint32_t bits = 0; bits < 1u << 16; bits += 1) {
-            unsigned consumed = 0;
-            if (Resolve(root, width, bits, consumed)->Op == OpInvalid) ++invalid;
-        }
         EXPECT_GT(invalid, 0u);
         EXPECT_LT(kraft, 1u << 16);
     }
-    FreeCodeTables(list);
-    EXPECT_EQ(list.First, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CodeTableBuilder, ::testing::ValuesIn(Cases), [](const auto& info) {
@@ -154,38 +168,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeTableBuilder, ::testing::ValuesIn(Cases), []
 });
 
 TEST(CodeTableBuilder, FixedDistanceSymbolsThirtyAndThirtyOneAreInvalid) {
-    std::vector<std::uint16_t> lengths(30, 5);
-    CodeTableEntry* root = nullptr;
-    TableList list = {nullptr};
-    unsigned width = 5;
-    ASSERT_EQ(BuildCodeTable(lengths.data(), 30, 0, DistanceBase, DistanceExtra, 30, root, list, width),
-              CodeIncomplete);
-    // The 5-bit codes 11110 and 11111 (symbols 30, 31), first bit lowest.
-    EXPECT_EQ(root[Reversed(30, 5)].Op, OpInvalid);
-    EXPECT_EQ(root[Reversed(31, 5)].Op, OpInvalid);
-    EXPECT_EQ(root[Reversed(29, 5)].Value, 24577);
-    FreeCodeTables(list);
-}
-
-TEST(CodeTableBuilder, FreeingReleasesTablesOfSeveralBuildsAndAnEmptyListIsFine) {
-    TableList list = {nullptr};
-    FreeCodeTables(list);
-    EXPECT_EQ(list.First, nullptr);
-
-    std::vector<std::uint16_t> literal(288, 0);
-    for (unsigned i = 0; i < 288; ++i) literal[i] = static_cast<std::uint16_t>(i < 224 ? 8 : 9);
-    std::vector<std::uint16_t> distance(30, 5);
-    CodeTableEntry* root = nullptr;
-    unsigned width = 7;
-    ASSERT_EQ(BuildCodeTable(literal.data(), 288, 257, LengthBase, LengthExtra, 31, root, list, width), CodeComplete);
-    width = 5;
-    ASSERT_EQ(BuildCodeTable(distance.data(), 30, 0, DistanceBase, DistanceExtra, 30, root, list, width),
-              CodeIncomplete);
-    unsigned tables = 0;
-    for (CodeTableEntry* t = list.First; t != nullptr; t = t[-1].SubTable) ++tables;
-    EXPECT_GT(tables, 2u);  // a root and sub-tables for the 9-bit codes, and the distance root
-    FreeCodeTables(list);   // the sanitizer build reports anything left behind
-    EXPECT_EQ(list.First, nullptr);
+    std::vector<std::uint8_t> lengths(32, 5);
+    ASSERT_EQ(BuildCodeTable(lengths.data(), 32, DistanceCode), CodeComplete);
+    // The 5-bit codes 11110 and 11111 (symbols 30, 31), first bit lowest, in
+    // every root slot they reach.
+    for (unsigned high = 0; high < 8; ++high) {
+        EXPECT_TRUE(IsInvalid(DistanceTable[Reversed(30, 5) | high << 5]));
+        EXPECT_TRUE(IsInvalid(DistanceTable[Reversed(31, 5) | high << 5]));
+        EXPECT_EQ(DistanceTable[Reversed(29, 5) | high << 5] >> 16, 24577u);
+    }
 }
 
 }  // namespace

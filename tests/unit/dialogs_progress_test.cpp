@@ -70,7 +70,8 @@ protected:
 };
 
 TEST_F(Progress, BarAndPercentageFollowTheBytesWrittenUpTo100BeforeTheReport) {
-    // 96 KiB stored, then 160 KiB deflated: 32 KiB steps of 256 KiB are 12.5% each.
+    // 96 KiB stored, one chunk of the stored copy, then 160 KiB deflated,
+    // written a 32 KiB window at a time: each window is 12.5% of 256 KiB.
     UseArchive({StoredEntry("1-stored.bin", Noise(96 * 1024, 1)), DeflatedEntry("2-deflated.bin", Noise(160 * 1024, 2))});
     Watch("MAINDIALOG");
     Shown atReport{};
@@ -88,7 +89,7 @@ TEST_F(Progress, BarAndPercentageFollowTheBytesWrittenUpTo100BeforeTheReport) {
         Click(d, ExtractButtonId);
     });
     EXPECT_EQ(RunMainDialog(), 1);
-    EXPECT_EQ(Percents(), (std::vector<std::string>{"0%", "12%", "25%", "37%", "50%", "62%", "75%", "87%", "100%"}));
+    EXPECT_EQ(Percents(), (std::vector<std::string>{"0%", "37%", "50%", "62%", "75%", "87%", "100%"}));
     for (const Shown& s : shown_)
         EXPECT_EQ(s.barWidth, fullWidth * std::stoi(s.percent) / 100) << "at " << s.percent;
     EXPECT_EQ(atReport.percent, "100%");
@@ -121,8 +122,8 @@ TEST_F(Progress, TheEntryFieldNamesTheLastEntryWhenThePassEnds) {
 }
 
 // In the file list only the chosen entries count: with the third one left
-// out, the first is three quarters of the work. Entries kept because their
-// files exist count as done.
+// out, the first (one chunk of the stored copy) is three quarters of the work.
+// Entries kept because their files exist count as done.
 TEST_F(Progress, FileListCountsOnlyTheChosenEntriesAndKeptFilesAsDone) {
     UseArchive({StoredEntry("a.bin", Noise(96 * 1024, 3)), StoredEntry("b.bin", Noise(32 * 1024, 4)),
                 StoredEntry("c.bin", Noise(512 * 1024, 5))});
@@ -137,7 +138,7 @@ TEST_F(Progress, FileListCountsOnlyTheChosenEntriesAndKeptFilesAsDone) {
         Click(f, ExtractButtonId);
     });
     EXPECT_EQ(RunMainDialog(), 3);
-    EXPECT_EQ(Percents(), (std::vector<std::string>{"0%", "25%", "50%", "75%", "100%"}));
+    EXPECT_EQ(Percents(), (std::vector<std::string>{"0%", "75%", "100%"}));
     EXPECT_FALSE(FileExists(InWork("c.bin")));
     EXPECT_EQ(ReadWholeFile(InWork("b.bin")), BytesOf("the user's own"));
 }

@@ -2,10 +2,14 @@
 
 #include <sys/stat.h>
 #include <zlib.h>
+#ifdef MKSFX_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "entry_rules.h"
 #include "errors.h"
@@ -162,6 +166,45 @@ bool DeflateFile(InputFile& in, int level, SfxWriter& writer, ArchiveEntry& entr
     return true;
 }
 
+#ifdef MKSFX_LIBDEFLATE
+// Deflates the whole file with libdeflate; false when that made it no smaller.
+bool DeflateWholeFile(InputFile& in, std::uint64_t size, int level, SfxWriter& writer, ArchiveEntry& entry) {
+    std::vector<unsigned char> plain(size + 1);
+    std::size_t total = 0;
+    for (std::size_t got; total < plain.size() && (got = in.ReadSome(plain.data() + total, plain.size() - total)) > 0;)
+        total += got;
+    // A file that grew while it was read is stored as it then is.
+    if (total > size) return false;
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+    if (!compressor) throw OutputError("libdeflate could not start compressing " + in.Name());
+    std::vector<unsigned char> packed(libdeflate_deflate_compress_bound(compressor.get(), total));
+    const std::size_t compressed =
+        libdeflate_deflate_compress(compressor.get(), plain.data(), total, packed.data(), packed.size());
+    if (compressed == 0 || compressed >= total) return false;
+    writer.WriteData(packed.data(), compressed);
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::size_t at = 0; at < total; at += ChunkSize)
+        crc = crc32(crc, plain.data() + at, static_cast<uInt>(std::min(ChunkSize, total - at)));
+    entry.method = MethodDeflated;
+    entry.crc = static_cast<std::uint32_t>(crc);
+    entry.uncompressedSize = static_cast<std::uint32_t>(total);
+    entry.compressedSize = static_cast<std::uint32_t>(compressed);
+    return true;
+}
+#endif
+
+// Deflates the file at `level`; false when that made it no smaller.
+bool Deflate(InputFile& in, std::uint64_t size, int level, SfxWriter& writer, ArchiveEntry& entry,
+             std::vector<unsigned char>& buffer) {
+#ifdef MKSFX_LIBDEFLATE
+    if (level > 9 && size <= LargestWholeFile) return DeflateWholeFile(in, size, level, writer, entry);
+#else
+    (void)size;
+#endif
+    return DeflateFile(in, level > 9 ? 9 : level, writer, entry, buffer);
+}
+
 }  // namespace
 
 FolderListing ListFolder(const fs::path& folder) {
@@ -203,7 +246,7 @@ void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::
         writer.BeginEntry(entry);
         if (!item.isFolder) {
             InputFile in(item.path);
-            if (level == 0 || facts.size == 0 || !DeflateFile(in, level, writer, entry, buffer)) {
+            if (level == 0 || facts.size == 0 || !Deflate(in, facts.size, level, writer, entry, buffer)) {
                 writer.RestartData(entry);
                 StoreFile(in, writer, entry, buffer);
             }

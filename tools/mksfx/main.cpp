@@ -36,8 +36,6 @@ using namespace mksfx;
 
 namespace {
 
-constexpr int DefaultLevel = 9;
-
 const char Usage[] =
     "Usage:\n"
     "  mksfx [options] -o OUTPUT.exe INPUT    make a self-extractor; INPUT is a .zip file\n"
@@ -75,8 +73,13 @@ const char Usage[] =
     "  --stub FILE             the stub to use; without it, the first found of:\n"
     "                          sfx.exe beside mksfx, ../share/kovarin-sfx/sfx.exe\n"
     "                          from mksfx's folder, the file $KOVARIN_SFX_STUB names\n"
+#ifdef MKSFX_LIBDEFLATE
+    "  --level N               Deflate level 0-12 when packing a folder (default 11;\n"
+    "                          0 stores the files, 1-9 are zlib's, 10-12 libdeflate's)\n"
+#else
     "  --level N               Deflate level 0-9 when packing a folder (default 9;\n"
-    "                          0 stores the files)\n"
+    "                          0 stores the files; this build has no levels 10-12)\n"
+#endif
     "  --config FILE           settings as \"key = value\" lines; the command line wins\n"
     "  --strict                every warning is an error (exit code 2)\n"
     "  --json                  with --info: the same as one JSON object\n"
@@ -169,9 +172,11 @@ void Warn(const std::vector<std::string>& warnings, bool strict) {
 }
 
 int ParseLevel(const std::string& text) {
-    if (text.size() != 1 || !std::isdigit(static_cast<unsigned char>(text[0])))
-        throw UsageError("--level takes a number from 0 to 9, not \"" + text + "\"");
-    return text[0] - '0';
+    const bool digits = !text.empty() && text.size() <= 2 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    if (!digits || std::stoi(text) > MaxLevel)
+        throw UsageError("--level takes a number from 0 to " + std::to_string(MaxLevel) + ", not \"" + text + "\"");
+    return std::stoi(text);
 }
 
 void Pack(const CommandLine& line, const char* argv0) {

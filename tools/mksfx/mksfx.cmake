@@ -53,4 +53,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
 else()
   find_package(ZLIB REQUIRED)
   target_link_libraries(mksfxcore PUBLIC ZLIB::ZLIB)
+  # Levels 10-12: libdeflate's encoder (libdeflate-dev), linked in, so that
+  # mksfx needs no library of it where it runs. The Windows build has no
+  # libdeflate to link and keeps levels 0-9.
+  find_library(MKSFX_LIBDEFLATE_STATIC NAMES libdeflate.a REQUIRED)
+  find_path(MKSFX_LIBDEFLATE_INCLUDE libdeflate.h REQUIRED)
+  target_include_directories(mksfxcore SYSTEM PUBLIC ${MKSFX_LIBDEFLATE_INCLUDE})
+  target_link_libraries(mksfxcore PUBLIC ${MKSFX_LIBDEFLATE_STATIC})
+  target_compile_definitions(mksfxcore PUBLIC MKSFX_LIBDEFLATE)
 endif()
