@@ -261,10 +261,12 @@ HWND ExistingControl(int id) {
     return control;
 }
 
-// Texts cross the process boundary in UTF-16 whatever the code pages.
+// Texts cross the process boundary in UTF-16 whatever the code pages. The
+// wait is long and never cut short as "hung": on a loaded machine the first
+// SFX of a fresh Wine prefix can be slow to pump its first box.
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result))
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 30000, &result))
         Fail("the SFX did not answer a window message");
     return static_cast<LRESULT>(result);
 }
