@@ -132,7 +132,7 @@ void ReportBadArchive(WalkStep step) {
         text += "\nEntry: ";
         text += Walk.WalkName.c_str();
     }
-    ShowMessage(text.c_str(), "", MB_ICONHAND, StartupCaption);
+    ShowStartupMessage(text.c_str(), "");
 }
 
 // A local field agrees with the directory's; a streamed entry may leave it zero.

@@ -1,13 +1,14 @@
-# The shipped stub: a 32-bit GUI executable padded to exactly StubImageSize
-# (32256) bytes, so that the OptionsBlock and the archive that the packager
-# appends start at a fixed file offset.
+# The shipped stub: a 32-bit GUI executable padded to exactly STUB_IMAGE_SIZE
+# (32768) bytes, so that the OptionsBlock and the archive that the packager
+# appends start at a fixed file offset (the stub and mksfx read it from the
+# image's headers).
 #
 # The C runtime's start-up code and libraries are left out: the stub has its
 # own process entry (runtime/entry_win32.cpp) and the few primitives the
 # compiler expects (runtime/freestanding_win32.cpp). It links only against
 # kernel32, user32 and shell32, which Windows always loads from System32.
 
-set(STUB_IMAGE_SIZE 32256)
+set(STUB_IMAGE_SIZE 32768)
 
 file(GLOB STUB_RESOURCES CONFIGURE_DEPENDS ui/*.rc runtime/*_win32.rc)
 
@@ -31,9 +32,18 @@ target_compile_definitions(sfx_image PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x
 #     guard page; -Wframe-larger-than=4000 (an error with -Werror) keeps every
 #     frame below that, so arguments are pushed rather than stored into a
 #     frame reserved up front (about 1.5 KB).
-#   -fno-inline-functions-called-once: a routine called from one place stays
-#     a routine; inlined, the driver's steps became one function so large that
-#     its string and register juggling cost about 800 bytes more.
+#   -Oz (GCC 12 on): smaller than -Os wherever it can be; the decoder loops
+#     keep -Os (below). With it, a routine called from one place is best
+#     inlined after all (-fno-inline-functions-called-once, which saved about
+#     800 bytes under -Os, costs 100 here).
+#   -fomit-frame-pointer: no frame pointer, which this target keeps by
+#     default; EBP is one more register, and no function sets it up (about 650
+#     bytes). The fatal error report takes its address from the return
+#     address, not from frames.
+#   -fno-shrink-wrap: each function saves its registers once, on entry,
+#     instead of again on each path that needs them (about 40 bytes).
+#   -malign-data=abi: arrays and texts aligned as the ABI asks, not to 32
+#     bytes for speed (about 150 bytes of read-only data).
 #   -flto: the whole stub optimised as one unit, which drops the per-file
 #     copies of the string routines and inlines across files (about 3 KB).
 # No -fdata-sections: for this target GCC then puts zero-initialised variables
@@ -49,6 +59,11 @@ target_compile_options(sfx_image PRIVATE
 set_source_files_properties(${CMAKE_SOURCE_DIR}/runtime/freestanding_win32.cpp PROPERTIES
   COMPILE_OPTIONS "-fno-tree-loop-distribute-patterns;-fno-builtin;-fno-lto")
 
+# The Deflate decoder, the CRC and the cipher keep -Os: their loops are the
+# only hot code, and -Oz trades speed for bytes there. (The code tables are built once per Deflate block.) The
+# link-time optimisation keeps each function's level as its file was compiled.
+set_source_files_properties(${STUB_HOT_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
+
 # windres: the dialog templates, the icon and the manifest. The resource
 # scripts include their files relative to their own folder.
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/ui -I${CMAKE_SOURCE_DIR}/runtime")
@@ -61,7 +76,7 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR
 #   --no-insert-timestamp: the same sources give the same bytes.
 target_link_options(sfx_image PRIVATE
   -nostdlib -nostartfiles -s -flto -Os -mpreferred-stack-boundary=2 -mno-stack-arg-probe
-  -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -fno-inline-functions-called-once -Werror
+  -mno-accumulate-outgoing-args -Wframe-larger-than=4000 -fomit-frame-pointer -Werror
   -Wl,--entry,_StubEntryPoint
   -Wl,--gc-sections
   -Wl,--subsystem,windows

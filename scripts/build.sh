@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds both configurations and leaves the products in dist/:
-#   dist/sfx.exe     the shipped 32-bit stub (exactly 32256 bytes)
+#   dist/sfx.exe     the shipped 32-bit stub (exactly 32768 bytes)
 #   dist/mksfx       the packaging tool (Linux)
 #   dist/mksfx.exe   the packaging tool cross-built for Windows
 #   dist/sfx-extract the stub's archive logic as a Linux command

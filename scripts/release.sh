@@ -87,7 +87,7 @@ needed=$(readelf -d "$stage/$linux/bin/mksfx" | grep NEEDED || true)
 unexpected=$(i686-w64-mingw32-objdump -p "$stage/$windows/mksfx.exe" | sed -n 's/^\s*DLL Name: //p' |
   grep -viE '^(kernel32|msvcrt|user32|advapi32|shell32)\.dll$' || true)
 [ -z "$unexpected" ] || { echo "release: mksfx.exe needs DLLs beyond Windows' own: $unexpected" >&2; exit 1; }
-[ "$(stat -c %s "$stage/$windows/sfx.exe")" = 32256 ] || { echo "release: sfx.exe is not 32256 bytes" >&2; exit 1; }
+[ "$(stat -c %s "$stage/$windows/sfx.exe")" = 32768 ] || { echo "release: sfx.exe is not 32768 bytes" >&2; exit 1; }
 cmp -s "$stage/$windows/sfx.exe" "$stage/$linux/share/kovarin-sfx/sfx.exe" ||
   { echo "release: the two archives would carry different stubs" >&2; exit 1; }
 

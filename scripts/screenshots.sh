@@ -5,7 +5,8 @@
 # wrong password (password-wrong.png), the main dialog while it extracts
 # (progress.png), and filelist-unicode.png, message-unicode.png and
 # password-unicode.png with names
-# in several scripts. Needs the win32 build (scripts/build.sh).
+# in several scripts, and branded.png and branded-message.png of an SFX that
+# mksfx gave an icon and a title. Needs the win32 build (scripts/build.sh).
 set -eu
 cd "$(dirname "$0")/.."
-SFX_SCREENSHOTS_DIR=$(pwd)/docs/screenshots exec tests/wine/run.sh screenshots screenshots_unicode
+SFX_SCREENSHOTS_DIR=$(pwd)/docs/screenshots exec tests/wine/run.sh screenshots screenshots_unicode screenshots_branded

@@ -12,6 +12,7 @@ PACKAGES=(
   zip unzip 7zip p7zip-full libarchive-tools default-jdk-headless
   man-db groff-base
   osslsigncode openssl
+  icoutils python3-pefile
 )
 
 SUDO=""

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "runtime/messages.h"
 #include "runtime/wide_text.h"
+#include "startup/command_line.h"
 #include "ui/dialogs.h"
 
 String BuildLaunchText(LaunchTextKind kind) {
@@ -51,19 +52,46 @@ String BuildLaunchText(LaunchTextKind kind) {
 namespace {
 
 const WCHAR OpenVerb[] = {'o', 'p', 'e', 'n', 0};
-const WCHAR NoFolder[] = {0};
 
 }  // namespace
 
 void RunLaunchCommand() {
     if (!StubOptions.hasLaunchCommand) return;
     const String program = BuildLaunchText(LaunchProgram);
-    const String parameters = BuildLaunchText(LaunchParameters);
-    // The shell answers above 32 when the program started; the extraction was
-    // for it, so a failure is the run's failure.
-    if (reinterpret_cast<UINT_PTR>(
-            ShellExecuteW(nullptr, OpenVerb, WideText(program), WideText(parameters), NoFolder, SW_SHOW)) > 32)
+    String parameters = BuildLaunchText(LaunchParameters);
+    if (CommandLine.Arguments != nullptr) {
+        if (!parameters.empty()) parameters += ' ';
+        parameters += CommandLine.Arguments;
+    }
+    // An installer's setup starts in the folder it came in (so its DLL search
+    // finds nothing of the SFX's folder) and is waited for. Otherwise the
+    // program starts as it always has, in the SFX's current folder, on its own.
+    const bool wait = StubOptions.installerMode || Unattended;
+    const WideText file(program), arguments(parameters), folder(wait ? ExtractPass.ExtractFolder : "");
+    SHELLEXECUTEINFOW request = {};
+    request.cbSize = sizeof request;
+    // The shell finishes its work before the call returns (the SFX may end
+    // at once) and shows no box of its own: a failure is reported below.
+    request.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI | (wait ? SEE_MASK_NOCLOSEPROCESS : 0);
+    request.lpVerb = OpenVerb;
+    request.lpFile = file;
+    request.lpParameters = arguments;
+    request.lpDirectory = folder;
+    request.nShow = SW_SHOW;
+    // The extraction was for the program, so a failure is the run's failure.
+    if (!ShellExecuteExW(&request)) {
+        ShowMessage("Cannot start program ", program.c_str(), MB_ICONHAND);
+        RunExitCode = ExitFailed;
         return;
-    ShowMessage("Cannot start program ", program.c_str(), MB_ICONHAND);
-    RunExitCode = ExitFailed;
+    }
+    // No process (a document handed to a program already running): nothing
+    // to wait for. No window of ours is left while the program runs.
+    if (request.hProcess == nullptr) return;
+    WaitForSingleObject(request.hProcess, INFINITE);
+    DWORD code;
+    if (GetExitCodeProcess(request.hProcess, &code)) {
+        RunExitCode = code;
+        RunExitCodeIsProgram = true;
+    }
+    CloseHandle(request.hProcess);
 }

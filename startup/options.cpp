@@ -5,6 +5,7 @@
 #include "decode/self_image.h"
 #include "platform/platform.h"
 #include "runtime/wide_text.h"
+#include "startup/fresh_folder.h"
 #include "startup/image_end.h"
 #include "ui/dialogs.h"
 #include "ui/resource_ids.h"
@@ -36,6 +37,9 @@ void ReadOptions() {
     StubOptions.hasDescription = false;
     StubOptions.allowFileList = true;
     StubOptions.hideOverwriteSwitch = false;
+    StubOptions.installerMode = false;
+    FreshFolder.Wanted = false;
+    FreshFolder.Length = 0;
     StubOptions.overwriteCheckId = OverwriteCheckBoxId;
     StubOptions.description[0] = '\0';
     StubOptions.defaultFolder[0] = '\0';
@@ -71,6 +75,7 @@ void ReadOptions() {
     const std::uint8_t flags = fields[0];
     StubOptions.allowFileList = FlagsAllowFileList(flags);
     StubOptions.hideOverwriteSwitch = FlagsHideOverwriteSwitch(flags);
+    StubOptions.installerMode = FlagsInstallerMode(flags);
     StubOptions.overwriteDefault = FlagsOverwriteDefault(flags);
     StubOptions.overwriteCheckId = StubOptions.overwriteDefault ? OverwriteCheckBoxId : NoOverwriteCheckId;
     StubOptions.hasDescription = fields[1] > 0;
@@ -81,13 +86,9 @@ void ReadOptions() {
     ReadOptionText(StubOptions.description, fields[1], utf8);
     ReadOptionText(StubOptions.defaultFolder, fields[2], utf8);
     if (fields[2] == 2 && StubOptions.defaultFolder[0] == '#' && StubOptions.defaultFolder[1] == '#') {
-        // "##" stands for the temporary folder. A path that does not fit the
-        // TextBuffer leaves the text empty rather than cut.
-        WCHAR folder[MAX_PATH + 1];
-        const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-        StubOptions.hasDefaultFolder = length != 0 && length <= MAX_PATH;
-        if (!StubOptions.hasDefaultFolder) folder[0] = 0;
-        TextFromWide(folder, StubOptions.defaultFolder, TextBufferSize);
+        // "##" stands for a fresh folder inside the temporary folder.
+        FreshFolder.Wanted = true;
+        StubOptions.hasDefaultFolder = MakeFreshFolder();
     }
     ReadOptionText(StubOptions.launchCommand, fields[3], utf8);
 }

@@ -10,24 +10,69 @@
 #include "runtime/messages.h"
 #include "runtime/process.h"
 #include "runtime/wide_text.h"
+#include "startup/command_line.h"
+#include "startup/fresh_folder.h"
 #include "startup/launch.h"
 #include "ui/dialogs.h"
+
+INT_PTR RunMainDialog() {
+    INT_PTR result = 0;
+    if (Unattended) ExtractUnattended();
+    else result = RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
+    if (ExtractPass.ExtractSucceeded && !CommandLine.ExtractOnly) RunLaunchCommand();
+    return result;
+}
 
 namespace {
 
 void ShowStartupFailure(const char* message, const WCHAR* moduleName) {
     char name[3 * MAX_PATH + 1];
     TextFromWide(moduleName, name, sizeof name);
-    ShowMessage(message, name, MB_ICONHAND, StartupCaption);
+    ShowStartupMessage(message, name);
+}
+
+// What start-up checks before anything is shown or written; false (with the
+// run's exit code set and the reason shown) when the run ends there.
+bool StartupChecked(const WCHAR* moduleName) {
+    char name[3 * MAX_PATH + 1];
+    const char* text = "Unknown switch ";
+    const char* shown = CommandLine.UnknownSwitch;
+    RunExitCode = ExitInvalidCommandLine;
+    if (shown == nullptr && CommandLine.UsageAsked) {
+        // The usage cannot be shown under /S: that is no valid request.
+        if (!Unattended) RunExitCode = ExitCompleted;
+        ShowMessage("", CommandLineUsage, MB_ICONINFORMATION);
+        return false;
+    }
+    if (shown == nullptr) {
+        RunExitCode = ExitUnreadable;
+        if (SelfImage.Handle == INVALID_HANDLE_VALUE) {
+            TextFromWide(moduleName, name, sizeof name);
+            text = "Cannot open file ";
+            shown = name;
+        } else {
+            // A damaged or unreadable archive is reported by VerifyArchive.
+            if (!VerifyArchive()) return false;
+            char* const folder = StubOptions.defaultFolder;
+            if (CommandLine.Folder != nullptr) {
+                // It stands for the default folder; it fits the TextBuffer.
+                for (unsigned i = 0; (folder[i] = CommandLine.Folder[i]) != '\0'; ++i) {
+                }
+                StubOptions.hasDefaultFolder = true;
+            }
+            if (!FreshFolder.Wanted || StubOptions.hasDefaultFolder) return true;
+            // "##" without its fresh folder: the files would go where others
+            // may have put theirs first. The default folder names the
+            // temporary folder.
+            text = "Error in directory ";
+            shown = folder;
+        }
+    }
+    ShowStartupMessage(text, shown);
+    return false;
 }
 
 }  // namespace
-
-INT_PTR RunMainDialog() {
-    const INT_PTR result = RunModalDialog("MAINDIALOG", nullptr, MainDialogProc);
-    if (ExtractPass.ExtractSucceeded) RunLaunchCommand();
-    return result;
-}
 
 unsigned int StubMain() {
     // The name goes from the platform to the platform in UTF-16, so a folder
@@ -38,26 +83,21 @@ unsigned int StubMain() {
 
     // Read sharing lets other programs read the SFX while it runs, but none
     // can change the archive under the extraction.
-    const HANDLE selfImage = CreateFileW(moduleName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (selfImage == INVALID_HANDLE_VALUE) {
-        ShowStartupFailure("Cannot open file ", moduleName);
-        return ExitUnreadable;
-    }
-
-    StartRun(selfImage);
-    // A damaged or unreadable archive is reported before anything is shown or
-    // written, and the run ends there.
-    RunExitCode = ExitUnreadable;
-    if (VerifyArchive()) {
+    StartRun(CreateFileW(moduleName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr));
+    ReadCommandLine();
+    if (StartupChecked(moduleName)) {
         // Closing the dialog without a pass counts as cancelled.
         RunExitCode = ExitCancelled;
         RunMainDialog();
     }
+    RemoveFreshFolder();
 
-    if (!CloseHandle(SelfImage.Handle)) ShowStartupFailure("Cannot close file ", moduleName);
+    if (SelfImage.Handle != INVALID_HANDLE_VALUE && !CloseHandle(SelfImage.Handle))
+        ShowStartupFailure("Cannot close file ", moduleName);
     SelfImage.Handle = INVALID_HANDLE_VALUE;
     FreeMem(CrcTable);
     CrcTable = nullptr;
-    return RunExitCode;
+    if (RunExitCodeIsProgram) return RunExitCode;
+    return ExitCodeOf(RunExitCode, StubOptions.installerMode || Unattended);
 }

@@ -17,5 +17,5 @@ void StartRun(HANDLE selfImage);
 
 // Runs the main dialog and, once it is gone, the LaunchCommand when an
 // extraction succeeded: nothing of ours stays on screen over the program it
-// starts. Returns the dialog's result.
+// starts. Returns the dialog's result (0 under /S, which shows no dialog).
 INT_PTR RunMainDialog();

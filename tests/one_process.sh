@@ -8,7 +8,13 @@ binary=${1:-build/native/tests/unit_tests}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-snapshot() { find /dev /dev/shm / -maxdepth 1 -printf '%p %y %m %s\n' 2>/dev/null | grep -v "^$scratch" | sort; }
+# The benchmarks' folders in /dev/shm are left out: a developer may run one
+# on the same machine meanwhile, and the unit tests never make them.
+snapshot() {
+  find /dev /dev/shm / -maxdepth 1 -printf '%p %y %m %s\n' 2>/dev/null | grep -v "^$scratch" |
+    grep -Ev '^/dev/shm/(sfx-bench-|sfx-pack-bench-|sfx-wine-decode\.|sfx-wine-bench)' |
+    grep -Ev '^/dev/shm [^ ]+ [^ ]+ [0-9]+$' | sort
+}
 snapshot >"$scratch/before"
 TMPDIR=$scratch TZ=Europe/Berlin "$binary" --gtest_shuffle --gtest_repeat=3 --gtest_brief=1
 status=$?

@@ -18,6 +18,7 @@
 #include "platform/posix/headless.h"
 #include "runtime/process.h"
 #include "runtime/wide_text.h"
+#include "startup/fresh_folder.h"
 #include "startup/startup.h"
 #include "ui/dialogs.h"
 #include "ui/resource_ids.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
     const bool succeeded = ExtractPass.ExtractSucceeded;
 
     DestroyWindow(dialog);
+    // The fresh folder that "##" made at the start: unused here, and gone again.
+    RemoveFreshFolder();
     CloseHandle(SelfImage.Handle);
     return succeeded ? 0 : 1;
 }

@@ -21,6 +21,7 @@ struct StubOptionsRecord {
     char* defaultFolder;      // TextBuffer
     bool hasLaunchCommand;
     char* launchCommand;      // TextBuffer
+    bool installerMode;
 };
 extern StubOptionsRecord StubOptions;
 // TextBuffer: the folder browser's working buffer. The four TextBuffers are
@@ -34,6 +35,10 @@ void CentreOnScreen(HWND window);
 // 3 when its file list's did), 2 when the user left it.
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK FileListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The run without the dialog (/S): what Extract does, into the folder the
+// dialog would propose, with the overwrite switch as it would start. Every
+// entry is extracted; the outcome is ExtractSucceeded and RunExitCode.
+void ExtractUnattended();
 
 // ------------------------------------------- shared by the dialog procedures --
 // Puts a UTF-8 text into a control of the dialog.

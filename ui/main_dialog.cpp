@@ -36,18 +36,33 @@ void ReadFolderField(HWND dialog) {
     TextFromWide(folder, ExtractPass.ExtractFolder, ExtractFolderSize);
 }
 
+void HideItem(HWND dialog, int id) { ShowWindow(GetDlgItem(dialog, id), SW_HIDE); }
+
+// The folder the dialog proposes: the default folder (or the one given with
+// /D=), or the current folder when there is none or it is too long to hold.
+void TakeProposedFolder() {
+    ExtractPass.ExtractFolder[0] = '\0';
+    if (!StubOptions.hasDefaultFolder || !TakeFolder(StubOptions.defaultFolder)) TakeCurrentFolder();
+}
+
 void Initialise(HWND dialog) {
     SetClassLongA(dialog, GCL_HICON,
                   static_cast<LONG>(reinterpret_cast<LONG_PTR>(LoadIconA(InstanceHandle, "MOLVIX"))));
-    SetFocus(GetDlgItem(dialog, FolderFieldId));
+    // An installer asks for no folder: its field (which still holds the
+    // folder), the label and Browse are hidden, and Extract has the focus.
+    const bool installer = StubOptions.installerMode;
+    SetFocus(GetDlgItem(dialog, installer ? ExtractButtonId : FolderFieldId));
     if (!StubOptions.allowFileList) {
-        ShowWindow(GetDlgItem(dialog, FileListButtonId), SW_HIDE);
-        ShowWindow(GetDlgItem(dialog, FileListHintId), SW_HIDE);
+        HideItem(dialog, FileListButtonId);
+        HideItem(dialog, FileListHintId);
+    }
+    if (installer) {
+        HideItem(dialog, FolderFieldId);
+        HideItem(dialog, FolderLabelId);
+        HideItem(dialog, BrowseButtonId);
     }
 
-    // A default folder too long to hold is refused; the current folder stands in.
-    ExtractPass.ExtractFolder[0] = '\0';
-    if (!StubOptions.hasDefaultFolder || !TakeFolder(StubOptions.defaultFolder)) TakeCurrentFolder();
+    TakeProposedFolder();
     SendDlgItemMessageW(dialog, FolderFieldId, EM_LIMITTEXT, MaxExtractFolderText, 0);
     ShowFolder(dialog);
     SendDlgItemMessageW(dialog, FolderFieldId, EM_SETSEL, 0, 0x7FFF);  // typing replaces the proposal
@@ -57,7 +72,7 @@ void Initialise(HWND dialog) {
     ExtractPass.OverwriteExisting = StubOptions.overwriteCheckId != NoOverwriteCheckId;
     if (StubOptions.hideOverwriteSwitch) DestroyWindow(GetDlgItem(dialog, OverwriteCheckBoxId));
 
-    SetWindowTextA(dialog, BrowserCaption);
+    SetWindowTextW(dialog, WideText(BrowserCaption));
     SetItemText(dialog, DescriptionFieldId, StubOptions.description);
     CentreOnScreen(dialog);
 
@@ -148,6 +163,16 @@ void Browse(HWND dialog) {
 }
 
 }  // namespace
+
+void ExtractUnattended() {
+    TakeProposedFolder();
+    StripTrailingBackslash(ExtractPass.ExtractFolder);
+    ExtractPass.OverwriteExisting = StubOptions.overwriteDefault;
+    // No dialog: the SelectionList lives in memory, and nothing is shown.
+    ExtractEntries(nullptr, MainListId, true);
+    SelectAll(nullptr);
+    ExtractEntries(nullptr, MainListId, false);
+}
 
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {

@@ -1,6 +1,7 @@
 // The password prompt: one line of text for the entry it names.
 #include "archive/driver.h"
 #include "archive/paths.h"
+#include "runtime/messages.h"
 #include "ui/dialogs.h"
 #include "ui/resource_ids.h"
 
@@ -41,6 +42,8 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }  // namespace
 
 bool AskPassword(const String& entryName, bool afterWrongPassword, String& password) {
+    // No one to ask under /S: the entry fails.
+    if (Unattended) return false;
     PasswordEntry.entryName = entryName.c_str();
     PasswordEntry.afterWrongPassword = afterWrongPassword;
     PasswordEntry.count = 0;

@@ -7,6 +7,7 @@ constexpr int ExtractButtonId = 1;     // IDOK
 constexpr int CancelButtonId = 2;      // IDCANCEL
 constexpr int FileListButtonId = 3;
 constexpr int FolderFieldId = 101;
+constexpr int FolderLabelId = 102;  // "Extract to:"
 constexpr int BrowseButtonId = 775;
 constexpr int ExtractHintId = 701;
 constexpr int FileListHintId = 702;
@@ -30,3 +31,9 @@ constexpr int ProgressPercentId = 58;
 constexpr int PasswordFieldId = 101;
 constexpr int PasswordEntryNameId = 102;  // the entry the password is for
 constexpr int WrongPasswordNoteId = 103;  // says so after a wrong password
+
+// The string table: the packager's title (mksfx --title), the caption of the
+// main dialog and of its messages in place of "Kovarin Browser". At most
+// TitleMaxUnits UTF-16 units, which the stub's buffer holds with a terminator.
+constexpr unsigned TitleStringId = 1;
+constexpr unsigned TitleMaxUnits = 127;

@@ -402,6 +402,7 @@ DWORD GetFileSize(HANDLE handle, LPDWORD fileSizeHigh) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    if (CloseProcessHandle(handle)) return TRUE;
     FileObject* file = AsFile(handle);
     if (file == nullptr) {
         LastError = ERROR_INVALID_HANDLE;

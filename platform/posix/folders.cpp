@@ -58,6 +58,14 @@ FILETIME ToFileTime(const struct timespec& t) {
     return FILETIME{static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
 }
 
+// A symbolic link's own attributes: a reparse point, a folder's when it
+// points to a folder.
+DWORD LinkAttributes(const std::string& path) {
+    struct stat target;
+    const bool folder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : 0);
+}
+
 DWORD AttributesOf(const struct stat& info) {
     DWORD attributes = 0;
     const auto extra = ExtraAttributes.find({info.st_dev, info.st_ino});
@@ -67,9 +75,9 @@ DWORD AttributesOf(const struct stat& info) {
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
-void FillFindData(const char* name, const struct stat& info, WIN32_FIND_DATAA& data) {
+void FillFindData(const char* name, const struct stat& info, WIN32_FIND_DATAA& data, const std::string& path) {
     std::memset(&data, 0, sizeof data);
-    data.dwFileAttributes = AttributesOf(info);
+    data.dwFileAttributes = S_ISLNK(info.st_mode) ? LinkAttributes(path) : AttributesOf(info);
     data.ftCreationTime = ToFileTime(info.st_ctim);
     data.ftLastAccessTime = ToFileTime(info.st_atim);
     data.ftLastWriteTime = ToFileTime(info.st_mtim);
@@ -88,14 +96,14 @@ bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != s
 bool NextMatch(FindObject& find, WIN32_FIND_DATAA& data) {
     struct stat info;
     if (!find.exactName.empty()) {
-        FillFindData(find.exactName.c_str(), find.exactInfo, data);
+        FillFindData(find.exactName.c_str(), find.exactInfo, data, find.folder + "/" + find.exactName);
         find.exactName.clear();
         return true;
     }
     while (find.specialsLeft > 0) {
         const char* name = find.specialsLeft-- == 2 ? "." : "..";
         if (MatchesPattern(find.pattern.c_str(), name) && lstat((find.folder + "/" + name).c_str(), &info) == 0) {
-            FillFindData(name, info, data);
+            FillFindData(name, info, data, find.folder + "/" + name);
             return true;
         }
     }
@@ -109,7 +117,7 @@ bool NextMatch(FindObject& find, WIN32_FIND_DATAA& data) {
         const std::string name = entry->d_name;
         if (name == "." || name == ".." || !MatchesPattern(find.pattern.c_str(), name.c_str())) continue;
         if (lstat((find.folder + "/" + name).c_str(), &info) != 0) continue;
-        FillFindData(name.c_str(), info, data);
+        FillFindData(name.c_str(), info, data, find.folder + "/" + name);
         return true;
     }
     return false;
@@ -204,7 +212,12 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
 }
 
 BOOL RemoveDirectoryA(LPCSTR pathName) {
-    if (rmdir(ToPosixPath(pathName).c_str()) != 0) {
+    const std::string path = ToPosixPath(pathName);
+    // A link to a folder goes as the link itself.
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && (LinkAttributes(path) & FILE_ATTRIBUTE_DIRECTORY))
+        return unlink(path.c_str()) == 0 ? TRUE : (SetLastErrorFromErrno(errno), FALSE);
+    if (rmdir(path.c_str()) != 0) {
         SetLastErrorFromErrno(errno);
         return FALSE;
     }
@@ -316,10 +329,12 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes) {
 }
 
 DWORD GetFileAttributesA(LPCSTR fileName) {
+    const std::string path = ToPosixPath(fileName);
     struct stat info;
-    if (stat(ToPosixPath(fileName).c_str(), &info) != 0) {
+    if (lstat(path.c_str(), &info) != 0) {
         SetLastErrorFromErrno(errno);
         return INVALID_FILE_ATTRIBUTES;
     }
+    if (S_ISLNK(info.st_mode)) return LinkAttributes(path);
     return AttributesOf(info);
 }

@@ -62,7 +62,9 @@ void Reset() {
     FreeItemLists();
     state.loadedLibraries = 0;
     state.shellExecuteResult = 42;
+    state.program = nullptr;
     state.zOrderChanges = 0;
+    state.strings.clear();
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxes() { return Headless().messageBoxes; }
@@ -79,12 +81,16 @@ void WhenMessagesArePeeked(std::function<void()> observer) { Headless().peekObse
 int LoadedLibraries() { return Headless().loadedLibraries; }
 int UnfreedItemLists() { return static_cast<int>(Headless().itemLists.size()); }
 int ZOrderChanges() { return Headless().zOrderChanges; }
+void SetStringResource(UINT id, const std::string& text) { Headless().strings[id] = text; }
 HICON DialogClassIcon() { return reinterpret_cast<HICON>(static_cast<UINT_PTR>(Headless().dialogClassIcon)); }
 
 void WhenDialogOpens(const std::string& templateName, DialogAction action, bool everyTime) {
     Headless().dialogScript.push_back(HeadlessState::ScriptedDialog{templateName, std::move(action), everyTime});
 }
 void AnswerShellExecute(int result) { Headless().shellExecuteResult = result; }
+void WhenProgramRuns(std::function<DWORD(const ShellExecuteRecord&)> program) {
+    Headless().program = std::move(program);
+}
 void AnswerBrowse(const std::string& path) { Headless().browseAnswers.push_back({false, path}); }
 void CancelBrowse() { Headless().browseAnswers.push_back({true, std::string()}); }
 

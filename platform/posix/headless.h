@@ -31,6 +31,12 @@ struct ShellExecuteRecord {
     bool verbNull, fileNull, parametersNull, directoryNull;
     std::string verb, file, parameters, directory;
     int show;
+    // ShellExecuteExW only: its mask; whether the program was waited for
+    // (and how many windows of ours were open then), and its handle closed.
+    unsigned mask = 0;
+    bool waited = false;
+    int windowsOpenWhileWaiting = 0;
+    bool handleClosed = false;
 };
 
 struct BrowseRecord {
@@ -78,6 +84,9 @@ int UnfreedItemLists();
 int ZOrderChanges();
 // The icon given to the dialog window class with SetClassLongA(GCL_HICON).
 HICON DialogClassIcon();
+// A string of the program's string table, which LoadStringW reads (UTF-8);
+// there is none after a reset, as in an image without a string table.
+void SetStringResource(UINT id, const std::string& text);
 
 // ------------------------------------------------------------------- script --
 using DialogAction = std::function<void(HWND dialog)>;
@@ -90,6 +99,10 @@ void CancelBrowse();
 // What ShellExecuteA answers from now on: above 32 a started program (the
 // default), 32 or less the shell's error code (2: file not found).
 void AnswerShellExecute(int result);
+// What a program started with ShellExecuteExW does while it is waited for:
+// the action runs then, with the request, and gives the program's exit code.
+// Without one the program ends with 0 at once.
+void WhenProgramRuns(std::function<DWORD(const ShellExecuteRecord&)> program);
 
 // ------------------------------------------------------------------ windows --
 // The most recently made live dialog of a template, or null.

@@ -31,3 +31,7 @@ std::string FileNameFromWide(LPCWSTR wide);
 // the Windows calls do: the text's length on success, the size needed
 // (terminator included) when it does not fit.
 DWORD CopyOutWide(const std::string& text, LPWSTR buffer, DWORD length);
+
+// Closes the handle of a program ShellExecuteExW started (shell.cpp); false
+// for any other handle.
+bool CloseProcessHandle(HANDLE handle);

@@ -2,6 +2,7 @@
 // the script, program starts are recorded instead of run, and "SHELL32.DLL"
 // is the one library that loads.
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,12 +19,16 @@ struct ITEMIDLIST {
 namespace {
 
 HMODULE const ShellLibrary = reinterpret_cast<HMODULE>(static_cast<UINT_PTR>(0x5E11));
+HMODULE const AdvapiLibrary = reinterpret_cast<HMODULE>(static_cast<UINT_PTR>(0xAD0A));
 
 std::vector<ITEMIDLIST*>& LiveItemLists() { return Headless().itemLists; }
 
 }  // namespace
 
 HMODULE LoadLibraryA(LPCSTR fileName) {
+    // Always loaded: not counted.
+    if (fileName != nullptr && strcasecmp(fileName, "kernel32.dll") == 0) return GetModuleHandleA(fileName);
+    if (fileName != nullptr && strcasecmp(fileName, "advapi32.dll") == 0) return AdvapiLibrary;
     if (fileName == nullptr || (strcasecmp(fileName, "SHELL32.DLL") != 0 && strcasecmp(fileName, "SHELL32") != 0)) {
         SetLastError(126);  // ERROR_MOD_NOT_FOUND
         return nullptr;
@@ -155,4 +160,88 @@ HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parame
         operation ? operation : "", file ? file : "", parameters ? parameters : "", directory ? directory : "",
         showCommand});
     return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(Headless().shellExecuteResult));
+}
+
+// ----------------------------------------------------------- processes ----
+
+namespace {
+
+// A process handle is the index of its ShellExecuteExW record, offset so
+// that it is no file handle and no null.
+constexpr UINT_PTR ProcessHandleBase = 0x7F000000;
+
+headless::ShellExecuteRecord* ProcessOf(HANDLE handle) {
+    const UINT_PTR value = reinterpret_cast<UINT_PTR>(handle);
+    auto& calls = Headless().shellCalls;
+    if (value < ProcessHandleBase || value - ProcessHandleBase >= calls.size()) return nullptr;
+    return &calls[value - ProcessHandleBase];
+}
+
+std::vector<DWORD>& ExitCodes() {
+    static std::vector<DWORD> codes;
+    return codes;
+}
+
+}  // namespace
+
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* request) {
+    if (request == nullptr || request->cbSize != sizeof *request) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const HINSTANCE answer = ShellExecuteW(request->hwnd, request->lpVerb, request->lpFile, request->lpParameters,
+                                           request->lpDirectory, request->nShow);
+    auto& calls = Headless().shellCalls;
+    calls.back().mask = request->fMask;
+    request->hInstApp = answer;
+    request->hProcess = nullptr;
+    const UINT_PTR result = reinterpret_cast<UINT_PTR>(answer);
+    if (result <= 32) {
+        SetLastError(static_cast<DWORD>(result));
+        return FALSE;
+    }
+    if (request->fMask & SEE_MASK_NOCLOSEPROCESS)
+        request->hProcess = reinterpret_cast<HANDLE>(ProcessHandleBase + calls.size() - 1);
+    return TRUE;
+}
+
+void Sleep(DWORD milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
+
+DWORD WaitForSingleObject(HANDLE object, DWORD) {
+    headless::ShellExecuteRecord* process = ProcessOf(object);
+    if (process == nullptr || process->handleClosed) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
+    if (!process->waited) {
+        process->waited = true;
+        int open = 0;
+        for (const auto& window : Headless().windows) open += window->alive ? 1 : 0;
+        process->windowsOpenWhileWaiting = open;
+        const std::size_t index = reinterpret_cast<UINT_PTR>(object) - ProcessHandleBase;
+        if (ExitCodes().size() <= index) ExitCodes().resize(index + 1);
+        // The action may start programs of its own: the record is copied.
+        const headless::ShellExecuteRecord request = *process;
+        ExitCodes()[index] = Headless().program ? Headless().program(request) : 0;
+    }
+    return WAIT_OBJECT_0;
+}
+
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
+    const headless::ShellExecuteRecord* record = ProcessOf(process);
+    if (record == nullptr || record->handleClosed || exitCode == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const std::size_t index = reinterpret_cast<UINT_PTR>(process) - ProcessHandleBase;
+    // 259 (STILL_ACTIVE) until it was waited for.
+    *exitCode = record->waited && index < ExitCodes().size() ? ExitCodes()[index] : 259;
+    return TRUE;
+}
+
+bool CloseProcessHandle(HANDLE handle) {
+    headless::ShellExecuteRecord* process = ProcessOf(handle);
+    if (process == nullptr || process->handleClosed) return false;
+    process->handleClosed = true;
+    return true;
 }

@@ -634,6 +634,17 @@ HICON LoadIconA(HINSTANCE, LPCSTR iconName) {
     return reinterpret_cast<HICON>(static_cast<UINT_PTR>(0x7100 + 4 * index));
 }
 
+int LoadStringW(HINSTANCE, UINT id, LPWSTR buffer, int bufferMax) {
+    const auto found = Headless().strings.find(id);
+    if (found == Headless().strings.end() || buffer == nullptr || bufferMax <= 0) return 0;
+    std::u16string wide;
+    Encode(found->second, wide);
+    const std::size_t length = std::min(wide.size(), static_cast<std::size_t>(bufferMax - 1));
+    for (std::size_t i = 0; i < length; ++i) buffer[i] = wide[i];
+    buffer[length] = 0;
+    return static_cast<int>(length);
+}
+
 DWORD SetClassLongA(HWND handle, int index, LONG newLong) {
     const Window* window = AsWindow(handle);
     if (window == nullptr || window->kind != WindowKind::Dialog || index != GCL_HICON) return 0;

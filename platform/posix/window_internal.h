@@ -4,6 +4,7 @@
 // that platform/posix/headless.h shows to tests and tools.
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,7 +127,9 @@ struct HeadlessState {
     std::vector<ITEMIDLIST*> itemLists;  // given by the folder browser, not yet freed
     int loadedLibraries = 0;
     int shellExecuteResult = 42;  // above 32: started
+    std::function<DWORD(const headless::ShellExecuteRecord&)> program;
     int zOrderChanges = 0;
+    std::map<UINT, std::string> strings;  // the string table LoadStringW reads, UTF-8
 };
 
 HeadlessState& Headless();

@@ -128,6 +128,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+// A symbolic link here: a link to a folder also carries FILE_ATTRIBUTE_DIRECTORY,
+// as a Windows folder link (a junction or a directory symbolic link) does.
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
@@ -171,6 +174,11 @@ struct WIN32_FIND_DATAW {
 };
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
+// Symbolic links are the links here. The find calls and GetFileAttributes
+// give a link's own attributes (FILE_ATTRIBUTE_REPARSE_POINT, with
+// FILE_ATTRIBUTE_DIRECTORY for a link to a folder); RemoveDirectory removes a
+// link to a folder and DeleteFile a link to a file, each the link itself,
+// and DeleteFile refuses a link to a folder, as Windows does.
 // A share mode without FILE_SHARE_WRITE keeps other opens for writing out,
 // and one without FILE_SHARE_READ keeps other opens for reading out, between
 // handles of this process (there is no mandatory locking between processes).
@@ -259,8 +267,29 @@ HMODULE GetModuleHandleA(LPCSTR moduleName);
 // another SelfImage with SetModuleFileNameForTesting.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+// "SHELL32.DLL" loads (counted, for the tests); "kernel32.dll" and
+// "advapi32.dll" are always there and give the functions GetProcAddress knows.
 HMODULE LoadLibraryA(LPCSTR fileName);
 BOOL FreeLibrary(HMODULE module);
+using FARPROC = INT_PTR (*)();
+using BOOLEAN = BYTE;
+using PVOID = void*;
+// Knows "GetTempPath2W" (only while a test names a system temporary folder)
+// and "SystemFunction036" (RtlGenRandom: the bytes a test queued, then the
+// system's random bytes).
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+// The process's command line, as SetCommandLineForTesting set it ("sfx.exe"
+// until then).
+LPWSTR GetCommandLineW();
+// ---------------------------------------------------------------- processes --
+// The only processes here are the programs ShellExecuteExW pretends to
+// start (headless::WhenProgramRuns).
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0u
+#define WAIT_FAILED 0xFFFFFFFFu
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
+void Sleep(DWORD milliseconds);
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 
 // ------------------------------------------------------------------ window --
 #define WM_SETTEXT 0x000C
@@ -371,6 +400,9 @@ BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 int GetSystemMetrics(int index);
 HICON LoadIconA(HINSTANCE instance, LPCSTR iconName);
+// Copies the string into the buffer, cut to bufferMax - 1 units and
+// terminated; returns its length, 0 when there is no such string.
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 DWORD SetClassLongA(HWND window, int index, LONG newLong);
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
 BOOL TranslateMessage(const MSG* msg);
@@ -416,6 +448,30 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST idList, LPWSTR path);
 void CoTaskMemFree(LPVOID memory);
 // Frees an item list that the shell gave (the browser's answer).
 void ILFree(LPITEMIDLIST idList);
+#define SEE_MASK_NOCLOSEPROCESS 0x00000040u
+#define SEE_MASK_NOASYNC 0x00000100u
+#define SEE_MASK_FLAG_NO_UI 0x00000400u
+struct SHELLEXECUTEINFOW {
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    void* lpIDList;
+    LPCWSTR lpClass;
+    void* hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+};
+// Records the request as ShellExecuteW does and answers as it would (false,
+// with the last error, for an answer of 32 or less); with
+// SEE_MASK_NOCLOSEPROCESS a started program comes with a process handle.
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* request);
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         INT showCommand);
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
@@ -429,3 +485,10 @@ void SetModuleFileNameForTesting(const char* path);
 // milliseconds, so that whatever is due after some time is due at every call;
 // 0 gives the real clock back.
 void SetTickCountStepForTesting(DWORD step);
+// The command line GetCommandLineW gives (UTF-8); null: "sfx.exe".
+void SetCommandLineForTesting(const char* commandLine);
+// Present: GetTempPath2W exists and gives `folder` (with a trailing
+// separator added); null: it does not exist, as before Windows 11.
+void SetSystemTempFolderForTesting(const char* folder);
+// The next bytes RtlGenRandom gives, before the system's own.
+void QueueRandomBytesForTesting(const BYTE* bytes, std::size_t count);

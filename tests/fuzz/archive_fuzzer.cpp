@@ -33,6 +33,7 @@
 namespace {
 
 std::string Root;        // holds only the SFX file, the output folder and a file of the user's
+std::string TempDir;     // TMP, where the fresh folders of "##" go
 std::string OutputDir;
 std::string SelfImagePath;
 std::string BesidePath;  // the user's file beside the output folder
@@ -203,6 +204,14 @@ void Initialise() {
     Root = pattern;
     std::atexit([] { RemoveTree(Root.c_str()); });
     OutputDir = Root + "/out";
+    // An options block with the folder "##" makes a fresh folder in the
+    // temporary folder: one of our own beside the scratch folder, emptied
+    // before each input, so that a write into the scratch folder still shows.
+    std::string temp = std::string(base) + "/sfx-archive-fuzz-temp-XXXXXX";
+    if (mkdtemp(&temp[0]) == nullptr) Fail("cannot make a temporary folder in", base);
+    TempDir = temp;
+    std::atexit([] { RemoveTree(TempDir.c_str()); });
+    setenv("TMP", TempDir.c_str(), 1);
     SelfImagePath = Root + "/sfx.exe";
     BesidePath = Root + "/beside.txt";
     FILE* beside = std::fopen(BesidePath.c_str(), "wb");
@@ -220,6 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 1 << 20) return 0;
     RemoveTree(OutputDir.c_str());
     if (mkdir(OutputDir.c_str(), 0777) != 0) Fail("cannot make", OutputDir.c_str());
+    RemoveTree(TempDir.c_str());
+    if (mkdir(TempDir.c_str(), 0777) != 0) Fail("cannot make", TempDir.c_str());
 
     FILE* file = std::fopen(SelfImagePath.c_str(), "wb");
     static const std::uint8_t image[32256] = {};

@@ -31,14 +31,14 @@ make_input() {  # make_input FOLDER
   seq 1 5000 >"$1/docs/numbers.txt"
 }
 
-# The first StubImageSize bytes of an SFX are the stub it was made with.
+# The first bytes of an SFX, as many as the stub has, are the stub it was made with.
 made_with() {  # made_with SFX STUB
-  cmp -s -n 32256 "$1" "$2"
+  cmp -s -n "$(stat -c %s "$2")" "$1" "$2"
 }
 
 # The same stub, told apart by its last padding byte.
 variant_stub() {  # variant_stub OUT BYTE
-  head -c 32255 "$SFX_STUB" >"$1"
+  head -c $(($(stat -c %s "$SFX_STUB") - 1)) "$SFX_STUB" >"$1"
   printf "\\x$2" >>"$1"
 }
 
@@ -131,7 +131,7 @@ case_version_names_the_stub() {
   crc=$(python3 -c 'import sys, zlib; print("%08X" % zlib.crc32(open(sys.argv[1], "rb").read()))' "$SFX_STUB")
   (cd / && env -u KOVARIN_SFX_STUB "$scratch/prefix/bin/mksfx" --version) >"$scratch/version"
   local expected="mksfx $VERSION
-stub: $scratch/prefix/share/kovarin-sfx/sfx.exe (32256 bytes, CRC-32 $crc)"
+stub: $scratch/prefix/share/kovarin-sfx/sfx.exe ($(stat -c %s "$SFX_STUB") bytes, CRC-32 $crc)"
   [ "$(cat "$scratch/version")" = "$expected" ] ||
     fail "--version says:
 $(cat "$scratch/version")

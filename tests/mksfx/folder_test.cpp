@@ -29,7 +29,8 @@ void MakeTree(const std::string& root) {
     WriteText(root + "/with blank/file with blank.txt", "blank\n");
     WriteText(root + "/read only.txt", "do not change\n");
     WriteText(root + "/zero.txt", "");
-    ASSERT_EQ(Shell("find " + Quoted(root) + " -type f -exec touch -t 202001021304.06 {} +").exitCode, 0);
+    // 2020-01-02 13:04:06 UTC; the tests run in Europe/Berlin, an hour ahead.
+    ASSERT_EQ(Shell("find " + Quoted(root) + " -type f -exec touch -d @1577970246 {} +").exitCode, 0);
     ASSERT_EQ(chmod((root + "/read only.txt").c_str(), 0444), 0);
 }
 
@@ -80,6 +81,8 @@ TEST_F(FolderPacking, DeflatesWhatShrinksAndStoresTheRest) {
     for (const WalkedEntry& entry : entries) EXPECT_EQ(entry.method, 0) << entry.name;
 }
 
+// Times go into the DOS fields as UTC, whatever the packer's zone, and as
+// Unix time into the extended timestamp field.
 TEST_F(FolderPacking, KeepsFileTimesAndTheReadOnlyAttribute) {
     std::vector<WalkedEntry> entries;
     ASSERT_TRUE(WalkLikeTheStub(sfx, entries));
@@ -93,6 +96,7 @@ TEST_F(FolderPacking, KeepsFileTimesAndTheReadOnlyAttribute) {
         }
         EXPECT_EQ(entry.dosDate, dosDate) << entry.name;
         EXPECT_EQ(entry.dosTime, dosTime) << entry.name;
+        EXPECT_EQ(entry.modifiedUnixTime, 1577970246) << entry.name;
         EXPECT_EQ(entry.externalAttributes, entry.name == "read only.txt" ? 0x21u : 0x20u) << entry.name;
     }
 }

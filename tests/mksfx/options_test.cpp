@@ -118,7 +118,7 @@ TEST(OptionsTexts, AreWrittenInOrderAndShownBack) {
     const Outcome info = RunMksfx("--info " + Quoted(sfx));
     ASSERT_EQ(info.exitCode, 0);
     for (const std::string& line : {"description:          \"" + description + "\"",
-                                   std::string("default folder:       \"##\" (the temporary folder)"),
+                                   std::string("default folder:       \"##\" (a fresh folder in the temporary folder)"),
                                    "run after extraction: \"" + command + "\"",
                                    std::string("program:            \"##setup.exe\""),
                                    std::string("parameters:         \"/S /D=##\""),
@@ -238,6 +238,47 @@ TEST_P(LaunchWarning, PointsOutAProgramThatWouldNotBeTheExtractedOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LaunchWarning, ::testing::ValuesIn(LaunchCases));
+
+// Installer mode: flag 0x40, shown by --info with the command line the SFX
+// takes; warnings for a setup that would not be one.
+TEST(Installer, SetsItsFlagWarnsAboutWhatItNeedsAndIsShown) {
+    const struct {
+        const char* options;
+        bool installer;
+        std::vector<std::string> warnings;  // parts, in order; none: no warning at all
+    } cases[] = {
+        {"--installer --folder '##' --run '##setup.exe'", true, {}},
+        {"--installer --folder '##'", true, {"--installer without --run: the self-extractor extracts and starts nothing"}},
+        {"--installer --run '##setup.exe'", true, {"--installer without --folder \"##\": the files go into the current folder"}},
+        {"--installer --folder 'C:\\Apps' --run '##setup.exe'", true, {"the files go into \"C:\\Apps\", not a fresh private folder"}},
+        {"--folder '##x'", false, {"--folder \"##x\" is taken as written"}},
+        {"--installer --folder '##tmp' --run '##setup.exe'", true,
+         {"--installer without --folder \"##\"", "--folder \"##tmp\" is taken as written"}},
+        {"--folder '##' --run '##setup.exe'", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        Scratch scratch;
+        ASSERT_EQ(Shell("mkdir -p " + Quoted(scratch / "src")).exitCode, 0);
+        WriteText(scratch / "src/setup.exe", "a program\n");
+        const std::string sfx = scratch / "out.exe";
+        const Outcome made = RunMksfx(std::string(c.options) + " --stub " + Quoted(StandInStub()) + " -o " +
+                                      Quoted(sfx) + " " + Quoted(scratch / "src"));
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        std::size_t at = 0;
+        for (const std::string& warning : c.warnings) {
+            at = made.err.find(warning, at);
+            EXPECT_NE(at, std::string::npos) << warning << "\n" << made.err;
+        }
+        if (c.warnings.empty()) {
+            EXPECT_EQ(made.err, "");
+        }
+        EXPECT_EQ((ReadBytes(sfx)[32259] & 0x40) != 0, c.installer);
+        const Outcome info = RunMksfx("--info " + Quoted(sfx));
+        EXPECT_EQ(info.out.find("installer mode:       yes (flag 0x40)") != std::string::npos, c.installer) << info.out;
+        EXPECT_NE(info.out.find("Command line: [/S] [/X] [/D=folder] [-- arguments] or /?"), std::string::npos);
+    }
+}
 
 }  // namespace
 

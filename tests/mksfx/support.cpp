@@ -159,6 +159,41 @@ const std::string& StandInStub() {
     return path;
 }
 
+const std::string& ResourceStub(bool relocationsLast) {
+    static Scratch folder;
+    static std::string paths[2];
+    static bool made[2] = {false, false};
+    std::string& path = paths[relocationsLast];
+    if (made[relocationsLast]) return path;
+    made[relocationsLast] = true;
+    const std::string root = SFX_SOURCE_DIR;
+    const std::string name = relocationsLast ? "relocations-last" : "resources-last";
+    WriteText(folder / "stub.c", "int main(void) { return 0; }\n");
+    const Outcome built = Shell(
+        "cd " + Quoted(folder.path()) + " && i686-w64-mingw32-windres -I " + Quoted(root + "/ui") + " " +
+        Quoted(root + "/ui/resources.rc") + " -O coff -o ui.res && i686-w64-mingw32-windres -I " +
+        Quoted(root + "/runtime") + " " + Quoted(root + "/runtime/manifest_win32.rc") +
+        " -O coff -o manifest.res && i686-w64-mingw32-gcc -Os -s -mwindows " +
+        (relocationsLast ? "" : "-Wl,--disable-dynamicbase,--disable-reloc-section ") +
+        "stub.c ui.res manifest.res -o " + Quoted(name + "-linked.exe"));
+    if (built.exitCode != 0) return path;
+    std::vector<std::uint8_t> image = ReadBytes(folder / (name + "-linked.exe"));
+    if (!relocationsLast) {
+        // The linker leaves the last section's raw size unaligned, short of the file's end.
+        image.resize(ImageEnd(image.data(), static_cast<std::uint32_t>(std::min<std::size_t>(image.size(), ImageHeadersSize))));
+        pe_image::GrowLastSection(image, 32256 - static_cast<std::uint32_t>(image.size()));
+    }
+    path = folder / (name + ".exe");
+    WriteBytes(path, image);
+    return path;
+}
+
+std::string PythonWithPefile() {
+    for (const std::string python : {"python3", "/usr/bin/python3"})
+        if (Shell(python + " -c 'import pefile'").exitCode == 0) return python;
+    return {};
+}
+
 std::map<std::string, std::string> Tree(const std::string& folder, bool withFolders) {
     std::map<std::string, std::string> tree;
     std::vector<std::string> pending{""};
@@ -208,8 +243,11 @@ std::map<std::string, std::string> Tree(const std::string& folder, bool withFold
         const std::size_t data = at + 30 + nameLength + extraLength;
         if (data + entry.packedSize > bytes.size()) return fail("entry data runs past the end of the file");
         entry.name.assign(bytes.begin() + at + 30, bytes.begin() + at + 30 + nameLength);
-        for (std::size_t block = at + 30 + nameLength; block + 4 <= data; block += 4 + Le16(bytes, block + 2))
+        for (std::size_t block = at + 30 + nameLength; block + 4 <= data; block += 4 + Le16(bytes, block + 2)) {
             entry.extraIds.push_back(Le16(bytes, block));
+            if (Le16(bytes, block) == 0x5455 && Le16(bytes, block + 2) >= 5 && (bytes[block + 4] & 1) != 0)
+                entry.modifiedUnixTime = static_cast<std::int32_t>(Le32(bytes, block + 5));
+        }
         const std::string label = "entry \"" + entry.name + "\" at " + std::to_string(at) + ": ";
         if ((entry.flags & 1) == 0) {
             const std::string problem = ProblemWithData(bytes, data, entry);

@@ -50,6 +50,16 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // Made once per run.
 const std::string& StandInStub();
 
+// A stand-in with the stub's own resources (ui/resources.rc and the
+// manifest, compiled by windres) in its last section, padded to 32256 bytes
+// like StandInStub; empty when the cross compiler is not installed. With
+// `relocationsLast` the linker's usual layout instead, where the base
+// relocations follow the resources. Made once per run.
+const std::string& ResourceStub(bool relocationsLast = false);
+
+// A Python that imports pefile (Debian's python3-pefile), or empty.
+std::string PythonWithPefile();
+
 // The files below a folder: relative name with "/" -> content. Folders
 // are listed as "name/" -> "" when `withFolders`.
 std::map<std::string, std::string> Tree(const std::string& folder, bool withFolders = false);
@@ -62,6 +72,8 @@ struct WalkedEntry {
     std::uint32_t crc = 0, packedSize = 0, size = 0;
     std::uint32_t externalAttributes = 0;  // from its central record
     std::vector<std::uint16_t> extraIds;   // the blocks of its local extra field
+    // From the local extended timestamp field (0x5455) when it has one; -1 otherwise.
+    std::int64_t modifiedUnixTime = -1;
     bool descriptorBehind = false;
 };
 

@@ -21,7 +21,8 @@ target_compile_definitions(mksfx_tests PRIVATE
   MKSFX_PATH="$<TARGET_FILE:mksfx>"
   SFX_EXTRACT_PATH="${MKSFX_TEST_EXTRACT}"
   SFX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-# Fixed zone, so DOS times are checked against one local time.
+# A zone an hour or two from UTC, so that times read as UTC (as mksfx reads
+# them) are told apart from local ones.
 include(GoogleTest)
 gtest_discover_tests(mksfx_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "TZ=Europe/Berlin")

@@ -104,7 +104,7 @@ LIST
   tar -xzf "$scratch/first/$linux.tar.gz" -C "$scratch/unpacked"
   unzip -q "$scratch/first/$windows.zip" -d "$scratch/unpacked"
   file "$scratch/unpacked/$windows/mksfx.exe" | grep -q 'PE32 executable (console) Intel 80386'
-  [ "$(stat -c %s "$scratch/unpacked/$windows/sfx.exe")" = 32256 ]
+  [ "$(stat -c %s "$scratch/unpacked/$windows/sfx.exe")" = 32768 ]
   cmp "$scratch/unpacked/$windows/sfx.exe" "$scratch/unpacked/$linux/share/kovarin-sfx/sfx.exe"
   cmp "$scratch/unpacked/$windows/LICENSE" "$ROOT/LICENSE"
 }
@@ -127,7 +127,7 @@ tarball_mksfx_runs_with_nothing_installed() {
   make_input "$root/input"
   chroot "$root" /opt/kovarin-sfx/bin/mksfx --version
   chroot "$root" /opt/kovarin-sfx/bin/mksfx --description "Release test" --folder '##' -o /setup.exe /input
-  cmp -n 32256 "$root/setup.exe" "$root/opt/kovarin-sfx/share/kovarin-sfx/sfx.exe"
+  cmp -n 32768 "$root/setup.exe" "$root/opt/kovarin-sfx/share/kovarin-sfx/sfx.exe"
   "$SFX_EXTRACT" "$root/setup.exe" "$scratch/linux-out" && diff -r "$root/input" "$scratch/linux-out"
 }
 
@@ -142,9 +142,9 @@ zip_mksfx_exe_finds_its_stub_under_wine() {
   make_input "$scratch/win-input"
   wine_start
   (cd "$scratch" && wine "$folder/mksfx.exe" --version </dev/null | tr -d '\r') | tee "$scratch/version.txt"
-  grep -qF "$(winpath "$folder/sfx.exe") (32256 bytes" "$scratch/version.txt"
+  grep -qF "$(winpath "$folder/sfx.exe") (32768 bytes" "$scratch/version.txt"
   (cd "$scratch" && wine "$folder/mksfx.exe" -o win.exe win-input </dev/null)
-  cmp -n 32256 "$scratch/win.exe" "$folder/sfx.exe"
+  cmp -n 32768 "$scratch/win.exe" "$folder/sfx.exe"
   "$SFX_EXTRACT" "$scratch/win.exe" "$scratch/win-out" && diff -r "$scratch/win-input" "$scratch/win-out"
 }
 

@@ -343,7 +343,9 @@ TEST_F(MainDialog, BrowsedFolderOfFullLengthFits) {
     EXPECT_TRUE(headless::MessageBoxes().empty());
 }
 
-TEST_F(MainDialog, TemporaryFolderTooLongIsRefusedAndTheCurrentFolderProposed) {
+// The run itself ends at start-up then (installer_test.cpp): the dialog
+// alone proposes the current folder, never a folder someone else could have made.
+TEST_F(MainDialog, FreshFolderThatCannotBeMadeLeavesTheCurrentFolderProposed) {
     const char* saved = std::getenv("TMP");
     const std::string savedTmp = saved ? saved : "";
     const std::string longTemp = "/" + std::string(254, 't');  // 256 characters with its separator
@@ -356,8 +358,7 @@ TEST_F(MainDialog, TemporaryFolderTooLongIsRefusedAndTheCurrentFolderProposed) {
         Click(d, CancelButtonId);
     });
     RunMainDialog();
-    ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0], "Folder path too long " + longTemp + "/");
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(MainDialog, FolderFieldTakesNoMoreThan255Characters) {

@@ -298,7 +298,10 @@ TEST_F(Headless, ShellStartsAreRecordedAndOnlyShell32Loads) {
     EXPECT_TRUE(headless::ShellCalls()[1].parametersNull);
     const HMODULE shell = LoadLibraryA("SHELL32.DLL");
     EXPECT_NE(shell, nullptr);
-    EXPECT_EQ(LoadLibraryA("KERNEL32.DLL"), nullptr);
+    EXPECT_EQ(LoadLibraryA("VERSION.DLL"), nullptr);
+    // Always there, and not counted: the ones whose functions the stub looks up.
+    EXPECT_NE(LoadLibraryA("kernel32.dll"), nullptr);
+    EXPECT_NE(LoadLibraryA("advapi32.dll"), nullptr);
     EXPECT_EQ(headless::LoadedLibraries(), 1);
     EXPECT_TRUE(FreeLibrary(shell));
     EXPECT_EQ(headless::LoadedLibraries(), 0);

@@ -74,6 +74,6 @@ TEST(ImageEnd, IsWhereTheSectionDataEndsAsTheHeadersDescribeIt) {
 TEST(ImageEnd, TheShippedStubsHeadersDescribeTheWholeFile) {
     const Image stub = ReadWholeFile(SFX_SOURCE_DIR "/build/win32/sfx.exe");
     if (stub.empty()) GTEST_SKIP() << "no Windows build in " SFX_SOURCE_DIR "/build/win32";
-    EXPECT_EQ(stub.size(), 32256u);
+    EXPECT_EQ(stub.size(), 32768u);
     EXPECT_EQ(EndOf(stub), stub.size());
 }

@@ -126,11 +126,14 @@ TEST(OptionsBlock, TextsAreReadInOrderAndTerminated) {
     EXPECT_STREQ(StubOptions.launchCommand, "");
 }
 
-TEST(OptionsBlock, FolderMarkerAloneMeansTheTemporaryFolder) {
+TEST(OptionsBlock, FolderMarkerAloneMeansAFreshFolderInTheTemporaryFolder) {
     ScratchFolder scratch;
     setenv("TMP", scratch.path().c_str(), 1);
     ReadOptionsOf(scratch, Block(0x0A, "", "##", ""));
-    EXPECT_EQ(std::string(StubOptions.defaultFolder), scratch.path() + "/");
+    const std::string folder = StubOptions.defaultFolder;
+    EXPECT_EQ(folder.substr(0, scratch.path().size() + 4), scratch.path() + "/sfx");
+    EXPECT_EQ(folder.size(), scratch.path().size() + 20);
+    EXPECT_EQ(RunCommand("test -d '" + folder + "'"), 0);
     unsetenv("TMP");
 
     for (const char* folder : {"##x", "#", "x##"}) {
@@ -204,7 +207,8 @@ TEST(OptionsBlock, FolderMarkerGivesATemporaryFolderOutsideTheAnsiCodePage) {
     RunCommand("mkdir '" + profile + "'");
     setenv("TMP", profile.c_str(), 1);
     ReadOptionsOf(scratch, Block(0x0A, "", "##", ""));
-    EXPECT_EQ(std::string(StubOptions.defaultFolder), profile + "/");
+    EXPECT_EQ(std::string(StubOptions.defaultFolder).substr(0, profile.size() + 4), profile + "/sfx");
+    EXPECT_EQ(RunCommand("test -d '" + std::string(StubOptions.defaultFolder) + "'"), 0);
     EXPECT_TRUE(StubOptions.hasDefaultFolder);
     unsetenv("TMP");
 }

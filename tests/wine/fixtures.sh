@@ -154,3 +154,12 @@ big_archive() {
   fi
   echo "$FIXTURES/big.zip"
 }
+
+# installer: setup.exe, the scenario driver built as a Windows program
+# (sfxsetup.exe), which stands in for a setup (--setup: it notes its folder
+# and command line, may wait or keep a file open, and ends with the code it
+# is given), a document and the file the setup may keep open.
+make_tree "$FIXTURES/installer" Docs/readme.txt held/data.bin
+cp "$BUILD/sfxsetup.exe" "$FIXTURES/installer/setup.exe"
+touch -d "2021-03-04 05:06:08" "$FIXTURES/installer/setup.exe"
+(cd "$FIXTURES/installer" && zip -q -X -D -r ../installer.zip .)

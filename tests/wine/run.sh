@@ -18,7 +18,7 @@ DRIVER=$BUILD/sfxdriver.exe
 for tool in wine wineserver Xvfb xvfb-run zip unzip python3; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed (scripts/setup.sh installs it)"; exit 2; }
 done
-for file in "$STUB" "$DRIVER"; do
+for file in "$STUB" "$DRIVER" "$BUILD/sfxsetup.exe"; do
   [ -f "$file" ] || { echo "run.sh: $file is missing; build the win32 preset first (scripts/build.sh)"; exit 2; }
 done
 
@@ -96,6 +96,8 @@ mkdir -p "$FIXTURES"
 . "$ROOT/tests/wine/fixtures.sh"
 # shellcheck source=tests/wine/scenarios.sh
 . "$ROOT/tests/wine/scenarios.sh"
+# shellcheck source=tests/wine/branding_scenarios.sh
+. "$ROOT/tests/wine/branding_scenarios.sh"
 
 # ---------------------------------------------------------------- run ----
 

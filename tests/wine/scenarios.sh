@@ -76,15 +76,16 @@ EOF
   same_tree "$target" "$FIXTURES/basic.zip"
 }
 
-# "##" as the default folder is the temporary folder, with its backslash; a
-# folder text that only begins with "##" is taken as written.
+# "##" as the default folder is a fresh folder in the temporary folder, gone
+# again when the dialog is cancelled; a folder text that only begins with "##"
+# is taken as written.
 scenario_temp_folder_marker() {
   sfx temp.exe "$FIXTURES/basic.zip" --flags 0x0A --folder "##"
   sfx literal.exe "$FIXTURES/basic.zip" --flags 0x0A --folder "##x"
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/temp.exe")"
 window "$BROWSER"
-text FolderField "%TEMP%"
+text-starts FolderField "%TEMP%sfx" 16
 click CancelButton
 exit 1
 start "$(winpath "$SCENARIO_DIR/literal.exe")"
@@ -980,13 +981,13 @@ EOF
 
 # ---------------------------------------------------------------- the image ----
 
-# The shipped stub: a 32-bit Windows GUI executable of exactly 32256 bytes
+# The shipped stub: a 32-bit Windows GUI executable of exactly 32768 bytes
 # that imports only system DLLs (which Windows loads from System32, never
 # from the folder the SFX sits in), with address randomisation and no-execute
 # data, and a manifest that asks for no elevation.
 scenario_image_is_a_small_gui_pe32() {
   local objdump=i686-w64-mingw32-objdump
-  [ "$(stat -c %s "$STUB")" = 32256 ] || fail "the stub is $(stat -c %s "$STUB") bytes, not 32256"
+  [ "$(stat -c %s "$STUB")" = 32768 ] || fail "the stub is $(stat -c %s "$STUB") bytes, not 32768"
   $objdump -f "$STUB" | grep -q "file format pei-i386" || fail "not a 32-bit PE image"
   local headers
   headers=$($objdump -p "$STUB")
@@ -1012,7 +1013,7 @@ table = pe + 24 + optional
 print(max(sum(struct.unpack_from('<II', image, table + 40 * i + 16)) for i in range(count)))
 PY
 )
-  [ "$end" = 32256 ] || fail "the image's headers describe $end bytes, not 32256"
+  [ "$end" = 32768 ] || fail "the image's headers describe $end bytes, not 32768"
   # The resources come last, so that they can be replaced whole.
   [ "$(awk '$1 ~ /^[0-9]+$/ { last = $2 } END { print last }' <<<"$sections")" = .rsrc ] ||
     fail "the resources are not the last section"
@@ -1173,7 +1174,8 @@ EOF
   same_tree "$home" "$FIXTURES/basic.zip"
 }
 
-# "##" is a temporary folder in such a profile, and extraction goes there.
+# "##" is a fresh folder in the temporary folder of such a profile, and
+# extraction goes there.
 scenario_cyrillic_temp_folder() {
   local temp="$SCENARIO_DIR/Юрий/Temp"
   mkdir -p "$temp"
@@ -1183,12 +1185,12 @@ setenv TMP "$(winpath "$temp")"
 setenv TEMP "$(winpath "$temp")"
 start "$(winpath "$SCENARIO_DIR/temp.exe")"
 window "$BROWSER"
-text FolderField "$(winpath "$temp")\\"
+text-starts FolderField "$(winpath "$temp")\\sfx" 16
 click ExtractButton
 message "$BROWSER" information "$SUCCESS"
 exit 0
 EOF
-  same_tree "$temp" "$FIXTURES/basic.zip"
+  same_tree "$temp"/sfx* "$FIXTURES/basic.zip"
 }
 
 # Texts of the options block in UTF-8 (flag bit 0x20) show as written and
@@ -1286,8 +1288,13 @@ click CancelButton
 message "$BROWSER" exclamation "$CANCELLED"
 exit 1
 EOF
+  # The installer's dialog asks for no folder; Cancel ends it with 1602.
+  sfx setup.exe "$FIXTURES/installer.zip" --flags 0x48 --folder "##" --command "##setup.exe|--setup shot 0" \
+    --description "Kovarin Demo 1.0 setup: installs the demo program."
+  printf '%s\n' "start \"$(winpath "$SCENARIO_DIR/setup.exe")\"" "window \"$BROWSER\"" \
+    "capture \"$(winpath "$SCENARIO_DIR/installer.bmp")\"" "click CancelButton" "exit 1602" | drive
   mkdir -p "$SFX_SCREENSHOTS_DIR"
-  for shot in main filelist password password-wrong progress; do
+  for shot in main filelist password password-wrong progress installer; do
     convert "$SCENARIO_DIR/$shot.bmp" "$SFX_SCREENSHOTS_DIR/$shot.png"
   done
 }
@@ -1348,4 +1355,127 @@ EOF
   for shot in filelist-unicode message-unicode password-unicode; do
     convert "$SCENARIO_DIR/$shot.bmp" "$SFX_SCREENSHOTS_DIR/$shot.png"
   done
+}
+
+
+# ------------------------------------------------------------- installers ----
+# Installer mode (flag 0x40) with "##": each SFX extracts into a fresh folder
+# of its own inside the temporary folder, starts its setup there, waits for
+# it, ends with the setup's code and removes the folder. The stand-in setup
+# (tests/wine/sfxdriver.cpp, --setup) notes its folder and command line in
+# $SCENARIO_DIR/marks. Installer runs end with Windows Installer's codes.
+
+# installer_env: a temporary folder of the scenario's own (with a setup.exe
+# planted in it, as another program could leave one: it would note the
+# temporary folder itself), the marks folder, and the variable the SFX and its
+# setup inherit; prints the driver's lines.
+installer_env() {
+  mkdir -p temp marks outside
+  cp "$BUILD/sfxsetup.exe" temp/setup.exe
+  echo "keep" >outside/keep.txt
+  echo "setenv TEMP \"$(winpath "$SCENARIO_DIR/temp")\""
+  echo "setenv TMP \"$(winpath "$SCENARIO_DIR/temp")\""
+  echo "setenv SFX_MARKS \"$(winpath "$SCENARIO_DIR/marks")\""
+}
+
+# setup_folder NAME: the folder setup NAME ran in, as a Linux path.
+setup_folder() { head -1 "marks/$1.txt" | tr -d '\r' | sed 's/^Z://; s/\\/\//g; s/\/$//'; }
+
+# Two installers one after the other, then one while the other's setup still
+# runs (with a link to a folder outside made in its folder meanwhile), then
+# one whose setup leaves a file open; a setup.cmd planted in the temporary
+# folder never runs.
+scenario_installer_runs() {
+  local env a b c w h waiting
+  env=$(installer_env)
+  sfx a.exe "$FIXTURES/installer.zip" --flags 0x4A --folder "##" --command "##setup.exe|--setup a 0"
+  sfx b.exe "$FIXTURES/installer.zip" --flags 0x4A --folder "##" --command "##setup.exe|--setup b 3010"
+  sfx c.exe "$FIXTURES/installer.zip" --flags 0x4A --folder "##" --command "##setup.exe|--setup c 1"
+  sfx w.exe "$FIXTURES/installer.zip" --flags 0x4A --folder "##" --command "##setup.exe|--setup w 0 wait"
+  sfx h.exe "$FIXTURES/installer.zip" --flags 0x4A --folder "##" --command "##setup.exe|--setup h 0 hold"
+  printf '%s\n' "$env" \
+    "start-args \"$(winpath "$SCENARIO_DIR/a.exe")\" \"\" \"/S\"" "exit-unseen 0" \
+    "start-args \"$(winpath "$SCENARIO_DIR/b.exe")\" \"\" \"/S\"" "exit-unseen 3010" | drive
+  a=$(setup_folder a)
+  b=$(setup_folder b)
+  case $a in "$SCENARIO_DIR/temp/sfx"*) ;; *) fail "setup a ran in $a" ;; esac
+  [ "$a" != "$b" ] || fail "both setups ran in $a"
+  [ "$(ls temp)" = setup.exe ] || fail "a fresh folder was left: $(ls temp)"
+
+  # w's setup waits while c runs from start to end.
+  printf '%s\n' "$env" "patience 60" \
+    "start-args \"$(winpath "$SCENARIO_DIR/w.exe")\" \"\" \"/S\"" "exit-unseen 0" | drive >w.out 2>&1 &
+  waiting=$!
+  SCRIPT_COUNT=$((SCRIPT_COUNT + 1))  # the background drive took one
+  wait_for_file marks/w.txt || fail "w's setup did not start"
+  w=$(setup_folder w)
+  ln -s "$SCENARIO_DIR/outside" "$w/link"
+  printf '%s\n' "$env" "start-args \"$(winpath "$SCENARIO_DIR/c.exe")\" \"\" \"/S\"" "exit-unseen 1" | drive
+  c=$(setup_folder c)
+  [ "$c" != "$w" ] || fail "c ran in w's folder"
+  [ ! -e "$c" ] || fail "c's folder stayed"
+  touch marks/w.go
+  wait "$waiting" || { cat w.out; fail "w did not end as expected"; }
+  [ "$(cat outside/keep.txt)" = keep ] || fail "the link's target was touched"
+  # Windows removes the link itself; Wine cannot remove a Unix link to a
+  # folder, so only the files are checked here.
+  [ -z "$(find "$w" -type f 2>/dev/null)" ] || fail "files of w stayed: $(find "$w" -type f)"
+
+  # h's setup leaves held/data.bin open in a process of its own: that file
+  # and its folder stay, the rest goes.
+  printf '%s\n' "$env" "start-args \"$(winpath "$SCENARIO_DIR/h.exe")\" \"\" \"/S\"" "exit-unseen 0" | drive
+  h=$(setup_folder h)
+  [ -f "$h/held/data.bin" ] || fail "the file in use was removed"
+  [ ! -e "$h/setup.cmd" ] && [ ! -e "$h/Docs" ] || fail "the rest of h's folder stayed: $(find "$h")"
+  touch marks/release
+  for name in a b c w h; do
+    case $(setup_folder $name) in "$SCENARIO_DIR/temp/sfx"*) ;; *) fail "setup $name ran in $(setup_folder $name)" ;; esac
+  done
+}
+
+# /S with /D= (blanks, no quotes), /X, -- arguments, a damaged archive and a
+# wrong switch: each ends with its code and shows nothing; without /S the
+# wrong switch is named.
+scenario_unattended_switches() {
+  local env target="$SCENARIO_DIR/target dir"
+  env=$(installer_env)
+  sfx s.exe "$FIXTURES/installer.zip" --flags 0x0A --command "##setup.exe|--setup s 3010"
+  head -c 4000 "$FIXTURES/installer.zip" >damaged.zip
+  sfx d.exe damaged.zip --flags 0x0A --command "##setup.exe|--setup d 0"
+  printf '%s\n' "$env" \
+    "start-args \"$(winpath "$SCENARIO_DIR/s.exe")\" \"\" \"/S /D=$(winpath "$target") -- /norestart %Q%x y%Q%\"" \
+    "exit-unseen 3010" \
+    "start-args \"$(winpath "$SCENARIO_DIR/s.exe")\" \"\" \"/s /x /d=$(winpath "$SCENARIO_DIR/only")\"" \
+    "exit-unseen 0" \
+    "start-args \"$(winpath "$SCENARIO_DIR/d.exe")\" \"\" \"/S /D=$(winpath "$SCENARIO_DIR/damaged")\"" \
+    "exit-unseen 1620" \
+    "start-args \"$(winpath "$SCENARIO_DIR/s.exe")\" \"\" \"/S /Q /D=$(winpath "$SCENARIO_DIR/wrong")\"" \
+    "exit-unseen 1639" \
+    "start-args \"$(winpath "$SCENARIO_DIR/s.exe")\" \"\" \"/Q\"" \
+    "message \"$STARTUP_CAPTION\" stop \"Unknown switch /Q\"" "exit 1639" | drive
+  same_tree "$target" "$FIXTURES/installer.zip"
+  [ "$(setup_folder s)" = "$target" ] || fail "the setup ran in $(setup_folder s)"
+  grep -q 's 3010 /norestart "x y"' marks/s.txt || fail "the arguments did not reach the setup: $(cat marks/s.txt)"
+  same_tree only "$FIXTURES/installer.zip"
+  [ ! -e damaged ] && [ ! -e wrong ] || fail "something was written by a run that ended early"
+  [ "$(ls marks)" = "s.txt" ] || fail "a setup ran where none should: $(ls marks)"
+}
+
+# The installer's dialog asks for no folder; the setup's code is the SFX's.
+scenario_installer_dialog() {
+  local env
+  env=$(installer_env)
+  sfx i.exe "$FIXTURES/installer.zip" --flags 0x4A --folder "##" --command "##setup.exe|--setup i 1641" \
+    --description "Kovarin test package: setup"
+  printf '%s\n' "$env" \
+    "start \"$(winpath "$SCENARIO_DIR/i.exe")\"" \
+    "window \"$BROWSER\"" \
+    "visible FolderField 0" "visible FolderLabel 0" "visible BrowseButton 0" \
+    "visible ExtractButton 1" "visible CancelButton 1" "focus ExtractButton" \
+    "capture \"$(winpath "$SCENARIO_DIR/installer.bmp")\"" \
+    "click ExtractButton" \
+    "message \"$BROWSER\" information \"$SUCCESS\"" \
+    "exit 1641" | drive
+  case $(setup_folder i) in "$SCENARIO_DIR/temp/sfx"*) ;; *) fail "the setup ran in $(setup_folder i)" ;; esac
+  [ "$(ls temp)" = setup.exe ] || fail "the fresh folder stayed: $(ls temp)"
 }

@@ -14,11 +14,15 @@
 // in any script compare as written.
 //
 //   start EXE [FOLDER]          start EXE with FOLDER as its current folder
+//   start-args EXE FOLDER ARGS  the same with the command line "EXE" ARGS
+//                               (FOLDER "" for this program's own)
 //   start-locked EXE [FOLDER]   the same, with EXE opened by us without read
 //                               sharing while the SFX starts
 //   window CAPTION              wait for a visible window of the SFX with this
 //                               caption; it becomes the current dialog
 //   text ID TEXT                control ID of the current dialog shows TEXT
+//   text-starts ID TEXT COUNT   control ID shows TEXT and then COUNT letters
+//                               a to p (the name of a fresh folder)
 //   set-text ID TEXT            put TEXT into control ID
 //   focus ID                    control ID has the keyboard focus
 //   all-selected ID             the whole text of edit control ID is selected
@@ -61,7 +65,18 @@
 //   capture-message FILE        the same for the message box that is open
 //   setenv NAME VALUE           set a variable of the environment the SFX
 //                               started next inherits (TEMP, for instance)
+//   version-text EXE KEY TEXT   EXE's version resource, read as Explorer reads
+//                               it (GetFileVersionInfoW, VerQueryValueW under
+//                               its first translation), has TEXT under KEY
+//   version-number EXE file|product A.B.C.D
+//                               the fixed file or product version of EXE
+//   run-level EXE LEVEL         the execution level that the loader's
+//                               activation context takes from EXE's manifest:
+//                               asInvoker, highestAvailable,
+//                               requireAdministrator or unspecified
 //   exit CODE                   the SFX ends with exit code CODE
+//   exit-unseen CODE            the same, and no window of the SFX (dialog
+//                               or message box) shows until then
 //   answer-all                  for a run whose boxes cannot be known ahead
 //                               (two SFX at once): press OK in every message
 //                               box until the SFX ends, printing each as
@@ -81,6 +96,19 @@
 //
 // Every failed expectation prints the line and what was found, ends the SFX
 // and makes the exit code 1.
+//
+//   sfxdriver.exe --setup NAME CODE [wait] [hold]
+//
+// A stand-in setup program (built as a Windows program, sfxsetup.exe, it is
+// the setup.exe of a test archive): it
+// writes %SFX_MARKS%\NAME.txt with its current folder and its command line,
+// with "wait" waits until %SFX_MARKS%\NAME.go exists, with "hold" starts
+// itself as "--hold FILE" on held\data.bin of its folder, and ends with CODE.
+//
+//   sfxdriver.exe --hold FILE
+//
+// Keeps FILE open without delete sharing until %SFX_MARKS%\release exists
+// (30 s at most).
 #include <windows.h>
 
 #include <cstdio>
@@ -233,10 +261,12 @@ HWND ExistingControl(int id) {
     return control;
 }
 
-// Texts cross the process boundary in UTF-16 whatever the code pages.
+// Texts cross the process boundary in UTF-16 whatever the code pages. The
+// wait is long and never cut short as "hung": on a loaded machine the first
+// SFX of a fresh Wine prefix can be slow to pump its first box.
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result))
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 30000, &result))
         Fail("the SFX did not answer a window message");
     return static_cast<LRESULT>(result);
 }
@@ -274,7 +304,7 @@ int ControlId(const std::string& word) {
     };
     static const Named names[] = {
         {"ExtractButton", ExtractButtonId}, {"CancelButton", CancelButtonId}, {"FileListButton", FileListButtonId},
-        {"FolderField", FolderFieldId}, {"BrowseButton", BrowseButtonId}, {"ExtractHint", ExtractHintId},
+        {"FolderField", FolderFieldId}, {"FolderLabel", FolderLabelId}, {"BrowseButton", BrowseButtonId}, {"ExtractHint", ExtractHintId},
         {"FileListHint", FileListHintId}, {"DescriptionField", DescriptionFieldId},
         {"OverwriteCheckBox", OverwriteCheckBoxId}, {"MainList", MainListId}, {"SecondList", SecondListId},
         {"ProgressField", ProgressFieldId}, {"ProgressFrame", ProgressFrameId}, {"ProgressBar", ProgressBarId},
@@ -469,15 +499,16 @@ void CloseFolderBrowser(HWND browser, int command) {
 
 // ------------------------------------------------------------ process ----
 
-void Start(const std::vector<std::string>& args, bool locked) {
+void Start(const std::vector<std::string>& args, bool locked, const std::string& arguments = "") {
     if (args.size() < 2) Fail("start needs the SFX");
     const std::wstring program = Wide(args[1]);
     std::wstring commandLine = L"\"" + program + L"\"";
+    if (!arguments.empty()) commandLine += L" " + Wide(arguments);
     const std::wstring folder = args.size() > 2 ? Wide(args[2]) : std::wstring();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                        args.size() > 2 ? folder.c_str() : nullptr, &startup, &Sfx))
+                        args.size() > 2 && !folder.empty() ? folder.c_str() : nullptr, &startup, &Sfx))
         Fail("cannot start " + args[1] + " (error " + std::to_string(GetLastError()) + ")");
     Now(ActionTime);
     if (locked) {
@@ -557,6 +588,73 @@ void CaptureWindow(HWND window, const std::string& path) {
     ReleaseDC(nullptr, screen);
 }
 
+// ------------------------------------------------------ file resources ----
+
+// EXE's version resource, read through the platform's version API.
+std::vector<BYTE> VersionResource(const std::string& exe) {
+    const std::wstring path = Wide(exe);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) Fail(exe + " has no version resource (error " + std::to_string(GetLastError()) + ")");
+    std::vector<BYTE> data(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) Fail("cannot read the version resource of " + exe);
+    return data;
+}
+
+std::string VersionText(const std::string& exe, const std::string& key) {
+    std::vector<BYTE> data = VersionResource(exe);
+    struct Translation {
+        WORD language, codePage;
+    };
+    Translation* translations = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
+        length < sizeof(Translation))
+        Fail(exe + " has no translation in its version resource");
+    wchar_t block[64];
+    swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translations[0].language, translations[0].codePage);
+    wchar_t* text = nullptr;
+    if (!VerQueryValueW(data.data(), (block + Wide(key)).c_str(), reinterpret_cast<void**>(&text), &length))
+        Fail(exe + " has no version text " + key);
+    return Utf8(text);
+}
+
+std::string VersionNumber(const std::string& exe, bool product) {
+    std::vector<BYTE> data = VersionResource(exe);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || fixed->dwSignature != 0xFEEF04BD)
+        Fail(exe + " has no fixed version information");
+    const DWORD high = product ? fixed->dwProductVersionMS : fixed->dwFileVersionMS;
+    const DWORD low = product ? fixed->dwProductVersionLS : fixed->dwFileVersionLS;
+    return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." + std::to_string(HIWORD(low)) + "." +
+           std::to_string(LOWORD(low));
+}
+
+// The run level of the activation context made from EXE's manifest, the one
+// the loader reads (resource 1).
+std::string RunLevel(const std::string& exe) {
+    const std::wstring path = Wide(exe);
+    ACTCTXW request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = path.c_str();
+    request.lpResourceName = MAKEINTRESOURCEW(1);
+    HANDLE context = CreateActCtxW(&request);
+    if (context == INVALID_HANDLE_VALUE) Fail("no activation context from the manifest of " + exe);
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
+    SIZE_T written = 0;
+    const BOOL read = QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &level, sizeof level, &written);
+    ReleaseActCtx(context);
+    if (!read) Fail("cannot query the run level of " + exe);
+    switch (level.RunLevel) {
+        case ACTCTX_RUN_LEVEL_AS_INVOKER: return "asInvoker";
+        case ACTCTX_RUN_LEVEL_HIGHEST_AVAILABLE: return "highestAvailable";
+        case ACTCTX_RUN_LEVEL_REQUIRE_ADMIN: return "requireAdministrator";
+        default: return "unspecified";
+    }
+}
+
 // ----------------------------------------------------------- commands ----
 
 void Run(const std::vector<std::string>& a) {
@@ -566,6 +664,18 @@ void Run(const std::vector<std::string>& a) {
     };
     if (command == "start" || command == "start-locked") {
         Start(a, command == "start-locked");
+    } else if (command == "start-args") {
+        need(3);
+        Start(a, false, a[3]);
+    } else if (command == "exit-unseen") {
+        need(1);
+        for (DWORD waited = 0; SfxRunning(); waited += PollMs) {
+            if (waited > WaitLimitMs) Fail("the SFX is still running; visible:" + VisibleWindows());
+            const std::string seen = VisibleWindows();
+            if (seen != " none") Fail("a window of the SFX shows:" + seen);
+            Sleep(PollMs);
+        }
+        ExpectExit(Number(a[1]));
     } else if (command == "window") {
         need(1);
         CurrentDialog = WaitForWindow(a[1]);
@@ -573,6 +683,14 @@ void Run(const std::vector<std::string>& a) {
         need(2);
         const std::string shown = WindowText(ExistingControl(ControlId(a[1])));
         if (shown != a[2]) Fail("control " + a[1] + " shows " + Quote(shown) + ", expected " + Quote(a[2]));
+    } else if (command == "text-starts") {
+        need(3);
+        const std::string shown = WindowText(ExistingControl(ControlId(a[1])));
+        const std::size_t count = static_cast<std::size_t>(Number(a[3]));
+        bool letters = shown.size() == a[2].size() + count && shown.compare(0, a[2].size(), a[2]) == 0;
+        for (std::size_t i = a[2].size(); letters && i < shown.size(); ++i) letters = shown[i] >= 'a' && shown[i] <= 'p';
+        if (!letters)
+            Fail("control " + a[1] + " shows " + Quote(shown) + ", expected " + Quote(a[2]) + " and " + a[3] + " letters");
     } else if (command == "set-text") {
         need(2);
         const std::wstring text = Wide(a[2]);
@@ -720,6 +838,18 @@ void Run(const std::vector<std::string>& a) {
     } else if (command == "setenv") {
         need(2);
         SetEnvironmentVariableW(Wide(a[1]).c_str(), Wide(a[2]).c_str());
+    } else if (command == "version-text") {
+        need(3);
+        const std::string text = VersionText(a[1], a[2]);
+        if (text != a[3]) Fail("version text " + a[2] + " is " + Quote(text) + ", expected " + Quote(a[3]));
+    } else if (command == "version-number") {
+        need(3);
+        const std::string number = VersionNumber(a[1], a[2] == "product");
+        if (number != a[3]) Fail(a[2] + " version " + number + ", expected " + a[3]);
+    } else if (command == "run-level") {
+        need(2);
+        const std::string level = RunLevel(a[1]);
+        if (level != a[2]) Fail("run level " + level + ", expected " + a[2]);
     } else if (command == "exit") {
         need(1);
         ExpectExit(Number(a[1]));
@@ -764,7 +894,56 @@ void Run(const std::vector<std::string>& a) {
 
 }  // namespace
 
+// ------------------------------------------------------ stand-in setup ----
+
+std::wstring Marks() {
+    wchar_t marks[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SFX_MARKS", marks, MAX_PATH);
+    return marks;
+}
+
+int Hold(const char* file) {
+    const HANDLE held = CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return 1;
+    const std::wstring release = Marks() + L"\\release";
+    for (int i = 0; i < 300 && GetFileAttributesW(release.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    CloseHandle(held);
+    return 0;
+}
+
+int Setup(int argc, char** argv) {
+    if (argc < 4) return 2;
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    const std::wstring name = Marks() + L"\\" + Wide(argv[2]);
+    FILE* out = _wfopen((name + L".txt").c_str(), L"wb");
+    if (out == nullptr) return 2;
+    std::fprintf(out, "%s\n%s\n", Utf8(folder).c_str(), Utf8(GetCommandLineW()).c_str());
+    std::fclose(out);
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "wait") == 0) {
+            for (int t = 0; t < 600 && GetFileAttributesW((name + L".go").c_str()) == INVALID_FILE_ATTRIBUTES; ++t)
+                Sleep(100);
+        } else if (std::strcmp(argv[i], "hold") == 0) {
+            wchar_t self[MAX_PATH] = {};
+            GetModuleFileNameW(nullptr, self, MAX_PATH);
+            std::wstring line = L"\"" + std::wstring(self) + L"\" --hold \"" + folder + L"\\held\\data.bin\"";
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION holder{};
+            if (!CreateProcessW(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &holder)) return 2;
+            CloseHandle(holder.hThread);
+            CloseHandle(holder.hProcess);
+            // Until the file is open.
+            Sleep(1000);
+        }
+    }
+    return std::atoi(argv[3]);
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--setup") == 0) return Setup(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--hold") == 0) return Hold(argv[2]);
     if (argc != 2) {
         std::fprintf(stderr, "usage: sfxdriver SCRIPT\n");
         return 2;

@@ -22,7 +22,6 @@ DELIBERATE = {
     "LoadIconA": "the ASCII resource name MOLVIX",
     "LoadLibraryA": "the ASCII name SHELL32.DLL",
     "SetClassLongA": "stores an icon handle, no text",
-    "SetWindowTextA": "the ASCII caption",
     "wsprintfA": "formats the ASCII percentage",
     "MessageBoxA": "the fatal run-time error box, which must not allocate (ASCII text)",
 }

@@ -224,7 +224,8 @@ FolderListing ListFolder(const fs::path& folder) {
     return listing;
 }
 
-void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::vector<ArchiveEntry>& entries) {
+void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::vector<ArchiveEntry>& entries,
+               std::optional<std::time_t> latest) {
     std::vector<unsigned char> buffer(ChunkSize);
     for (const FolderItem& item : listing.items) {
         const FileFacts facts = FactsOf(item.path);
@@ -235,7 +236,11 @@ void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::
         ArchiveEntry entry;
         entry.name = item.name;
         MarkUtf8Texts(entry);
-        ToDosDateTime(facts.modified, entry.dosTime, entry.dosDate);
+        const std::time_t modified = latest && *latest < facts.modified ? *latest : facts.modified;
+        ToDosDateTime(modified, entry.dosTime, entry.dosDate);
+        const std::vector<std::uint8_t> timestamp = ExtendedTimestampBlock(modified);
+        entry.localExtra.insert(entry.localExtra.end(), timestamp.begin(), timestamp.end());
+        entry.centralExtra.insert(entry.centralExtra.end(), timestamp.begin(), timestamp.end());
         entry.externalAttributes = (item.isFolder ? DosFolder : DosArchive) | (facts.readOnly ? DosReadOnly : 0);
 
         writer.BeginEntry(entry);

@@ -1,7 +1,9 @@
 #pragma once
 // Packing a folder: every file below it becomes one entry, deflated where
 // that makes it smaller and stored otherwise.
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,10 @@ constexpr int DefaultLevel = 9;
 #endif
 constexpr std::uint64_t LargestWholeFile = 256u << 20;
 
-// Writes one entry per item, at `level` (0 to MaxLevel).
-void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::vector<ArchiveEntry>& entries);
+// Writes one entry per item, at `level` (0 to MaxLevel). Each entry has its
+// file's modification time, no later than `latest` when that is given, in its
+// DOS fields (as UTC) and its extended timestamp field.
+void PackFiles(const FolderListing& listing, int level, SfxWriter& writer, std::vector<ArchiveEntry>& entries,
+               std::optional<std::time_t> latest = std::nullopt);
 
 }  // namespace mksfx

@@ -7,13 +7,17 @@ get_filename_component(MKSFX_SOURCE_ROOT ${MKSFX_DIR}/../.. ABSOLUTE)
 # install layout from install.cmake) is a library, which the native tests
 # link too: the name rules are checked through mksfx's code and the stub's.
 add_library(mksfxcore STATIC
+  ${MKSFX_DIR}/branding.cpp
   ${MKSFX_DIR}/command_line.cpp
+  ${MKSFX_DIR}/config.cpp
   ${MKSFX_DIR}/entry_rules.cpp
   ${MKSFX_DIR}/folder_input.cpp
   ${MKSFX_DIR}/info.cpp
   ${MKSFX_DIR}/input_file.cpp
+  ${MKSFX_DIR}/json.cpp
   ${MKSFX_DIR}/options_block.cpp
   ${MKSFX_DIR}/output_file.cpp
+  ${MKSFX_DIR}/resources.cpp
   ${MKSFX_DIR}/sfx_writer.cpp
   ${MKSFX_DIR}/text.cpp
   ${MKSFX_DIR}/warnings.cpp

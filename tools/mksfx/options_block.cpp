@@ -28,6 +28,7 @@ std::uint8_t FlagsFor(const BlockSettings& settings) {
     if (!settings.noFileList) flags |= OptionAllowFileList;
     if (settings.hideOverwriteSwitch) flags |= OptionHideOverwriteSwitch;
     if (!settings.noOverwrite) flags |= OptionOverwriteOn;
+    if (settings.installer) flags |= OptionInstallerMode;
     return flags;
 }
 
@@ -70,6 +71,7 @@ StubView ReadStubView(std::uint32_t imageEnd, const std::vector<std::uint8_t>& b
     view.hideOverwriteSwitch = FlagsHideOverwriteSwitch(view.flags);
     view.overwriteDefault = FlagsOverwriteDefault(view.flags);
     view.textsUtf8 = (view.flags & BlockTextsUtf8) != 0;
+    view.installer = FlagsInstallerMode(view.flags);
     std::size_t at = OptionsTextsOffset;
     for (auto [lengthOffset, text] : {std::pair{OptionsDescriptionLengthOffset, &view.description},
                                       std::pair{OptionsFolderLengthOffset, &view.defaultFolder},

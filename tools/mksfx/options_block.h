@@ -12,11 +12,12 @@ namespace mksfx {
 
 struct BlockSettings {
     std::string description;
-    std::string defaultFolder;   // "##": the temporary folder
+    std::string defaultFolder;   // "##": a fresh folder in the temporary folder
     std::string launchCommand;   // "program|parameters", "##" for the folder extracted into
     bool noFileList = false;
     bool noOverwrite = false;
     bool hideOverwriteSwitch = false;
+    bool installer = false;  // installer mode (flag 0x40)
 };
 
 using OptionsBytes = std::array<std::uint8_t, OptionsBlockSize>;
@@ -41,6 +42,7 @@ struct StubView {
     bool hideOverwriteSwitch = false;
     bool overwriteDefault = true;
     bool textsUtf8 = false;  // flag bit 5; otherwise the ANSI code page, shown as 1252
+    bool installer = false;  // flag bit 6
     // The texts as the stub shows them, in UTF-8.
     std::string description;
     std::string defaultFolder;

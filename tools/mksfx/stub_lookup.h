@@ -18,7 +18,7 @@ class InputFile;
 std::uint32_t ImageEndOf(InputFile& file);
 
 // The stub's bytes: a Windows program whose headers describe the whole file
-// (the shipped stub's 32256 bytes, or another length). Without `given`:
+// (the shipped stub's 32768 bytes, or another length). Without `given`:
 // sfx.exe beside mksfx, then the install's data folder, then
 // $KOVARIN_SFX_STUB. When none is there, the InputError lists every place
 // looked at.

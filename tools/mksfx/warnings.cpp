@@ -44,6 +44,16 @@ std::vector<std::string> PackingWarnings(const BlockSettings& block, bool blockW
                                          const std::vector<ArchiveEntry>& entries) {
     std::vector<std::string> warnings;
     if (!block.launchCommand.empty()) WarnAboutLaunch(block.launchCommand, entries, warnings);
+    if (block.installer && block.launchCommand.empty())
+        warnings.push_back("--installer without --run: the self-extractor extracts and starts nothing");
+    if (block.installer && block.defaultFolder != "##")
+        warnings.push_back("--installer without --folder \"##\": the files go into " +
+                           (block.defaultFolder.empty() ? std::string("the current folder")
+                                                        : "\"" + Shown(block.defaultFolder) + "\"") +
+                           ", not a fresh private folder, and stay there after the setup");
+    if (block.defaultFolder.size() > 2 && block.defaultFolder.rfind("##", 0) == 0)
+        warnings.push_back("--folder \"" + Shown(block.defaultFolder) + "\" is taken as written, a folder of that "
+                           "name in the current folder; only \"##\" alone stands for a fresh temporary folder");
 
     std::vector<std::string> options;
     if (blockWritten) {

@@ -4,6 +4,7 @@
 // (decode/zip_records.h); the writers are here.
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,28 @@ struct ArchiveEntry {
 // older one.
 void MarkUtf8Texts(ArchiveEntry& entry);
 
-// Local time of `when` as DOS time and date words; times before 1980 become
-// 1980-01-01 00:00, the earliest a DOS date can hold.
+// `when` read as UTC into DOS time and date words, whatever the packer's
+// time zone, so that one tree gives one output on every machine (the stub
+// takes the words as the user's local time, as it takes every DOS time).
+// Times before 1980 become 1980-01-01 00:00, the earliest a DOS date can
+// hold; times past 2107 the last.
 void ToDosDateTime(std::time_t when, std::uint16_t& dosTime, std::uint16_t& dosDate);
+
+// Info-ZIP's extended timestamp field, which carries the modification time
+// as Unix time (UTC) for the tools that read it.
+constexpr std::uint16_t ExtraExtendedTimestamp = 0x5455;
+// The field with the modification time alone (the same in the local and the
+// central extra field); empty for a time it cannot hold (before 1970 or
+// from 2038 on).
+std::vector<std::uint8_t> ExtendedTimestampBlock(std::time_t modified);
+
+// SOURCE_DATE_EPOCH, when it is set: every time later than it becomes it.
+// Throws a UsageError for a value that is not a number of seconds.
+std::optional<std::time_t> SourceDateEpoch();
+// An entry's times no later than `latest`: its DOS time and date (unless
+// its password check byte is made from them), and the times of its extended
+// timestamp fields.
+void ClampEntryTimes(ArchiveEntry& entry, std::time_t latest);
 // "YYYY-MM-DD HH:MM:SS" of DOS time and date words.
 std::string FormatDosDateTime(std::uint16_t dosTime, std::uint16_t dosDate);
 
