@@ -205,10 +205,7 @@ DECODER_STEP void CopyMatch(std::uint8_t* out, unsigned distance, unsigned lengt
     // Most copies are short: four words whatever the length, so that their
     // lengths cost no branch, then the rest of a longer one.
     const std::uint8_t* from = out - back;
-    CopyWord(out, from);
-    CopyWord(out + WordBytes, from + WordBytes);
-    CopyWord(out + 2 * WordBytes, from + 2 * WordBytes);
-    CopyWord(out + 3 * WordBytes, from + 3 * WordBytes);
+    for (unsigned i = 0; i < 4 * WordBytes; i += WordBytes) CopyWord(out + i, from + i);
     if (length > 4 * WordBytes) CopyWords(out + 4 * WordBytes, from + 4 * WordBytes, length - 4 * WordBytes);
 }
 
