@@ -8,7 +8,7 @@
 
 FeedRecord Feed;
 std::uint8_t InputBuffer[StoredChunkSize + BufferSlack];
-std::uint8_t OutputWindow[2 * WindowSize + WindowOverrun];
+std::uint8_t OutputWindow[WindowSize + FlushSize + WindowOverrun];
 
 namespace {
 

@@ -10,6 +10,9 @@ constexpr unsigned WindowSize = 32768;  // the format's largest distance
 constexpr unsigned InputChunkSize = 32768;
 // The stored copy reads and writes in chunks of this size: fewer calls.
 constexpr unsigned StoredChunkSize = 262144;
+// The decoder writes its output in pieces of this size: fewer calls to the
+// system, and the window's move after each costs a ninth of a piece.
+constexpr unsigned FlushSize = 262144;
 // Behind the data in the InputBuffer and behind the output in the window:
 // room for a word read or written past the end.
 constexpr unsigned BufferSlack = 64;
@@ -29,9 +32,9 @@ extern FeedRecord Feed;
 extern std::uint8_t InputBuffer[StoredChunkSize + BufferSlack];
 // OutputWindow: the last WindowSize bytes of output, then the output since
 // the last flush. The decoder writes from OutputWindow + WindowSize on; at
-// the flush point OutputWindow + 2 * WindowSize it flushes a window's worth
-// and moves everything behind it down by WindowSize.
-extern std::uint8_t OutputWindow[2 * WindowSize + WindowOverrun];
+// the flush point OutputWindow + WindowSize + FlushSize it flushes FlushSize
+// bytes and moves everything behind them down by FlushSize.
+extern std::uint8_t OutputWindow[WindowSize + FlushSize + WindowOverrun];
 
 // Moves the bytes from InputPos on to the front of the InputBuffer and reads
 // up to InputChunkSize more of the entry's data behind them. Never reads past

@@ -70,7 +70,7 @@ unsigned PastEndBits;
 std::uint8_t* OutPos;
 
 // Output up to here may be written before the window is flushed.
-inline std::uint8_t* FlushPoint() { return OutputWindow + 2 * WindowSize; }
+inline std::uint8_t* FlushPoint() { return OutputWindow + WindowSize + FlushSize; }
 
 // The dynamic block's lengths: up to 288 literal/length and 32 distance lengths.
 std::uint8_t LengthList[320];
@@ -209,15 +209,15 @@ DECODER_STEP void CopyMatch(std::uint8_t* out, unsigned distance, unsigned lengt
     if (length > 4 * WordBytes) CopyWords(out + 4 * WordBytes, from + 4 * WordBytes, length - 4 * WordBytes);
 }
 
-// At the flush point: writes a window's worth and moves the last window of
+// At the flush point: writes FlushSize bytes and moves the last window of
 // output and what follows it down to the start. Returns the new position.
 __attribute__((noinline)) std::uint8_t* Slide(std::uint8_t* out) {
-    FlushWindow(WindowSize);
+    FlushWindow(FlushSize);
     // Output that cannot be written, or is more than the entry declared, ends
     // the entry at once: nothing decoded later could make it whole.
     if (ExtractState.EntryIncomplete) DecodingStopped = StopOutputEnded;
-    std::memmove(OutputWindow, OutputWindow + WindowSize, static_cast<std::size_t>(out - OutputWindow) - WindowSize);
-    return out - WindowSize;
+    std::memmove(OutputWindow, OutputWindow + FlushSize, static_cast<std::size_t>(out - OutputWindow) - FlushSize);
+    return out - FlushSize;
 }
 
 /* ------------------------------------------------------------------------

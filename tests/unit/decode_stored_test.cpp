@@ -78,7 +78,7 @@ TEST(DeflateFeed, SelfImageEndingInsideTheEntry) {
 }
 
 // A stopped pass (the user's Cancel) ends both decoders at their first output:
-// one chunk (stored) or window (deflated) is written, the rest of the data is
+// one chunk (stored) or flush (deflated) is written, the rest of the data is
 // not even read, and the entry is incomplete.
 TEST(OutputPath, CancelStopsTheDecoderAtItsNextOutput) {
     const Bytes plain = Pattern(4 * 1024 * 1024);
@@ -90,7 +90,7 @@ TEST(OutputPath, CancelStopsTheDecoderAtItsNextOutput) {
         const DecodedEntry got = DecodeEntryData(data, setup);
         EXPECT_TRUE(got.incomplete) << "method " << method;
         if (method == 8) EXPECT_EQ(got.fault, StopOutputEnded);
-        EXPECT_EQ(got.bytes.size(), method == 0 ? StoredChunkSize : WindowSize) << "method " << method;
+        EXPECT_EQ(got.bytes.size(), method == 0 ? StoredChunkSize : FlushSize) << "method " << method;
         EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), plain.begin())) << "method " << method;
         EXPECT_LT(got.consumed, static_cast<std::int64_t>(data.size()) / 8) << "method " << method;
     }
@@ -109,9 +109,9 @@ TEST(OutputPath, FailedWritesMakeTheEntryIncomplete) {
         EXPECT_TRUE(got.incomplete) << "method " << method;
         if (method == 8) EXPECT_EQ(got.fault, StopOutputEnded);
         // Nothing decoded after a refused write could make the file whole:
-        // at most the first chunk, or the input for the first window (two
-        // chunks), is read.
-        EXPECT_LE(got.consumed, method == 0 ? StoredChunkSize : 2 * InputChunkSize)
+        // at most the first chunk, or the input for the first flush (and a
+        // chunk or two beyond it), is read.
+        EXPECT_LE(got.consumed, method == 0 ? StoredChunkSize : FlushSize + 2 * InputChunkSize)
             << "method " << method << ": decoding stops at the first refused write";
     }
 }

@@ -70,9 +70,10 @@ protected:
 };
 
 TEST_F(Progress, BarAndPercentageFollowTheBytesWrittenUpTo100BeforeTheReport) {
-    // 96 KiB stored, one chunk of the stored copy, then 160 KiB deflated,
-    // written a 32 KiB window at a time: each window is 12.5% of 256 KiB.
-    UseArchive({StoredEntry("1-stored.bin", Noise(96 * 1024, 1)), DeflatedEntry("2-deflated.bin", Noise(160 * 1024, 2))});
+    // 96 KiB stored, one chunk of the stored copy, then 832 KiB deflated,
+    // written 256 KiB at a time and the last 64 KiB at its end: of 928 KiB,
+    // 96 are 10%, 352 37%, 608 65%, 864 93%.
+    UseArchive({StoredEntry("1-stored.bin", Noise(96 * 1024, 1)), DeflatedEntry("2-deflated.bin", Noise(832 * 1024, 2))});
     Watch("MAINDIALOG");
     Shown atReport{};
     headless::WhenMessageBoxShows([&](const headless::MessageBoxRecord&) {
@@ -89,7 +90,7 @@ TEST_F(Progress, BarAndPercentageFollowTheBytesWrittenUpTo100BeforeTheReport) {
         Click(d, ExtractButtonId);
     });
     EXPECT_EQ(RunMainDialog(), 1);
-    EXPECT_EQ(Percents(), (std::vector<std::string>{"0%", "37%", "50%", "62%", "75%", "87%", "100%"}));
+    EXPECT_EQ(Percents(), (std::vector<std::string>{"0%", "10%", "37%", "65%", "93%", "100%"}));
     for (const Shown& s : shown_)
         EXPECT_EQ(s.barWidth, fullWidth * std::stoi(s.percent) / 100) << "at " << s.percent;
     EXPECT_EQ(atReport.percent, "100%");
