@@ -17,10 +17,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 RUNS=${1:-5}
 
-[ -x dist/sfx-extract ] && [ -x dist/mksfx ] && [ -f dist/sfx.exe ] || scripts/build.sh >/dev/null
+scripts/build.sh >/dev/null
 [ -d build/i686 ] || cmake --preset i686 >/dev/null
 cmake --build --preset i686 -j2 --target sfx-extract decode_bench >/dev/null
-[ -f build/win32/stream_floor.exe ] && [ -f build/win32/sfxdriver.exe ] || cmake --build --preset win32 -j2 >/dev/null
 
 echo "# Speed and size, $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD 2>/dev/null || echo '?')"
 echo
