@@ -6,10 +6,11 @@
 #include <cstdint>
 
 constexpr unsigned WindowSize = 32768;  // the format's largest distance
-// The Deflate decoder reads the entry's data in chunks of this size.
-constexpr unsigned InputChunkSize = 32768;
 // The stored copy reads and writes in chunks of this size: fewer calls.
 constexpr unsigned StoredChunkSize = 262144;
+// The Deflate decoder reads the entry's data in chunks of this size, behind
+// the fewer than a word's bytes it has not taken yet.
+constexpr unsigned InputChunkSize = StoredChunkSize;
 // The decoder writes its output in pieces of this size: fewer calls to the
 // system, and the window's move after each costs a ninth of a piece.
 constexpr unsigned FlushSize = 262144;

@@ -99,7 +99,7 @@ TEST(OutputPath, CancelStopsTheDecoderAtItsNextOutput) {
 // Disk full: a failed write must fail the entry even where the CRC, taken over
 // the bytes produced, would match.
 TEST(OutputPath, FailedWritesMakeTheEntryIncomplete) {
-    const Bytes plain = Pattern(1024 * 1024);
+    const Bytes plain = Pattern(4 * 1024 * 1024);
     for (std::uint16_t method : {0, 8}) {
         DecodeSetup setup;
         setup.method = method;
