@@ -73,41 +73,8 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 seconds() { if [ -n "$1" ]; then printf '%.2fs' "$(bc -l <<<"$1/1000")"; else echo "-"; fi; }
 ratio() { if [ -n "$1" ] && [ -n "$2" ]; then printf '%.2f' "$(bc -l <<<"$1/$2")"; else echo "-"; fi; }
 
-# The Wine server of this prefix (its folder is named after the prefix's
-# device and inode) and our X server: each run adds to their CPU time.
-server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
-servers=()
-for pid in $(pgrep -x 'wineserver(32|64)?' || true); do
-  case $(readlink "/proc/$pid/cwd") in */"$server_dir") servers+=("$pid") ;; esac
-done
-for pid in $(pgrep -x Xvfb || true); do
-  [ "$(ps -o ppid= -p "$pid" | tr -d ' ')" = "$PPID" ] && servers+=("$pid")
-done
-ticks=$(getconf CLK_TCK)
-servers_cpu_ms() {
-  local total=0 pid
-  for pid in "${servers[@]}"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
-  echo $((total * 1000 / ticks))
-}
-PERF=$(command -v perf || true)
-if [ -n "$PERF" ] && ! "$PERF" stat -e task-clock -o /dev/null true 2>/dev/null; then PERF=""; fi
-
-# timed OUTPUT PROGRAM ARGS...: runs the Windows PROGRAM; sets CPU_MS to the
-# CPU time of its processes and the servers meanwhile (empty without perf).
-timed() {
-  local output=$1 before status=0
-  shift
-  before=$(servers_cpu_ms)
-  if [ -n "$PERF" ]; then
-    "$PERF" stat -x, -e task-clock -o "$WORK/perf.txt" -- wine "$@" </dev/null >"$output" 2>&1 || status=$?
-    CPU_MS=$(awk -F, '$3 == "task-clock" {printf "%d", $1}' "$WORK/perf.txt")
-    CPU_MS=$((CPU_MS + $(servers_cpu_ms) - before))
-  else
-    wine "$@" </dev/null >"$output" 2>&1 || status=$?
-    CPU_MS=""
-  fi
-  return "$status"
-}
+# shellcheck source=tests/bench/wine_cpu.sh
+. "$ROOT/tests/bench/wine_cpu.sh"
 
 # The first window of a Wine prefix starts its desktop process, which takes
 # seconds: a small SFX opens and closes once before anything is timed.
@@ -117,7 +84,7 @@ echo warm >"$WORK/warm/warm.txt"
 python3 "$ROOT/tests/wine/make_sfx.py" "$STUB" "$WORK/warm.zip" "$WORK/warm.exe"
 printf 'start "%s" "%s"\nwindow "Kovarin Browser"\nclick CancelButton\nexit 1\n' "$(winpath "$WORK/warm.exe")" \
   "$(winpath "$WORK/cwd")" >"$WORK/warm.txt"
-timed "$WORK/warm.out" "$BUILD/sfxdriver.exe" "$(winpath "$WORK/warm.txt")" ||
+cpu_wine "$WORK/warm.out" "$BUILD/sfxdriver.exe" "$(winpath "$WORK/warm.txt")" ||
   { echo "wine_bench.sh: the SFX did not start" >&2; cat "$WORK/warm.out" >&2; exit 1; }
 [ -z "${BENCH_VERBOSE:-}" ] || echo "start and Cancel with one file: CPU $(seconds "$CPU_MS")" >&2
 
@@ -170,7 +137,7 @@ for run in $(seq 0 "$RUNS"); do
   for count in "${COUNTS[@]}"; do
     fresh_out "$count"
     t0=$(now_ms)
-    timed "$WORK/floor.out" "$BUILD/write_floor.exe" "$(winpath "$WORK/stored-$count.zip")" "$(winpath "$WORK/out")" ||
+    cpu_wine "$WORK/floor.out" "$BUILD/write_floor.exe" "$(winpath "$WORK/stored-$count.zip")" "$(winpath "$WORK/out")" ||
       { cat "$WORK/floor.out" >&2; exit 1; }
     floor=$(($(now_ms) - t0)) floor_cpu=$CPU_MS
     loop=$(tr -d '\r' <"$WORK/floor.out" | awk '$1 == "floor" {print $2}')
@@ -178,7 +145,7 @@ for run in $(seq 0 "$RUNS"); do
 
     fresh_out "$count"
     script=$WORK/script-$count.txt
-    timed "$script.out" "$BUILD/sfxdriver.exe" "$(winpath "$script")" || { tr -d '\r' <"$script.out" >&2; exit 1; }
+    cpu_wine "$script.out" "$BUILD/sfxdriver.exe" "$(winpath "$script")" || { tr -d '\r' <"$script.out" >&2; exit 1; }
     startup=$(tr -d '\r' <"$script.out" | awk '$1 == "startup" {print $2}')
     extract=$(tr -d '\r' <"$script.out" | awk '$1 == "extract" {print $2}')
     same_files "$WORK/tree-$count" "$WORK/out"

@@ -53,39 +53,8 @@ wine_start
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# The Wine server of this prefix and our X server, whose CPU time each run
-# adds to (as tests/bench/wine_bench.sh counts it).
-server_dir=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
-servers=()
-for pid in $(pgrep -x 'wineserver(32|64)?' || true); do
-  case $(readlink "/proc/$pid/cwd") in */"$server_dir") servers+=("$pid") ;; esac
-done
-for pid in $(pgrep -x Xvfb || true); do
-  [ "$(ps -o ppid= -p "$pid" | tr -d ' ')" = "$PPID" ] && servers+=("$pid")
-done
-ticks=$(getconf CLK_TCK)
-servers_cpu_ms() {
-  local total=0 pid
-  for pid in "${servers[@]}"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
-  echo $((total * 1000 / ticks))
-}
-PERF=$(command -v perf || true)
-if [ -n "$PERF" ] && ! "$PERF" stat -e task-clock -o /dev/null true 2>/dev/null; then PERF=""; fi
-# cpu_wine OUTPUT PROGRAM ARGS...: runs the Windows PROGRAM; CPU_MS is the CPU
-# time of its processes and the servers meanwhile (empty without perf).
-cpu_wine() {
-  local output=$1 before status=0
-  shift
-  before=$(servers_cpu_ms)
-  if [ -n "$PERF" ]; then
-    "$PERF" stat -x, -e task-clock -o "$WORK/perf.txt" -- wine "$@" </dev/null >"$output" 2>&1 || status=$?
-    CPU_MS=$(($(awk -F, '$3 == "task-clock" {printf "%d", $1}' "$WORK/perf.txt") + $(servers_cpu_ms) - before))
-  else
-    wine "$@" </dev/null >"$output" 2>&1 || status=$?
-    CPU_MS=""
-  fi
-  return "$status"
-}
+# shellcheck source=tests/bench/wine_cpu.sh
+. "$ROOT/tests/bench/wine_cpu.sh"
 seconds() { printf '%.2fs' "$(bc -l <<<"$1/1000")"; }
 best() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
