@@ -33,37 +33,7 @@ trap 'rm -rf "$WORK"' EXIT
 
 # Corpora: a text corpus (source-like text), a binary corpus (an executable
 # mix of code, tables and noise), and many small files.
-python3 - "$WORK" <<'PY'
-import os, random, sys
-work = sys.argv[1]
-random.seed(1)
-words = [''.join(random.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(random.randint(2, 9))) for _ in range(3000)]
-os.makedirs(f"{work}/text", exist_ok=True)
-for n in range(8):
-    with open(f"{work}/text/doc{n}.txt", "w") as f:
-        for _ in range(60000):
-            f.write(' '.join(random.choice(words) for _ in range(random.randint(4, 14))) + '\n')
-os.makedirs(f"{work}/binary", exist_ok=True)
-for n in range(4):
-    with open(f"{work}/binary/blob{n}.bin", "wb") as f:
-        parts = []
-        for _ in range(2500):
-            kind = random.random()
-            if kind < 0.4:
-                parts.append(bytes(random.getrandbits(8) for _ in range(random.randint(16, 400))))
-            elif kind < 0.8:
-                base = random.getrandbits(32)
-                parts.append(b''.join(((base + i * 4) & 0xFFFFFFFF).to_bytes(4, 'little') for i in range(random.randint(8, 200))))
-            else:
-                parts.append(bytes([random.getrandbits(8)]) * random.randint(8, 3000))
-        f.write(b''.join(parts))
-os.makedirs(f"{work}/small", exist_ok=True)
-for n in range(3000):
-    d = f"{work}/small/d{n % 30}"
-    os.makedirs(d, exist_ok=True)
-    with open(f"{d}/f{n}.txt", "w") as f:
-        f.write(' '.join(random.choice(words) for _ in range(random.randint(5, 300))) + '\n')
-PY
+python3 tests/bench/corpus.py "$WORK"
 for n in 1 2 3 4 5 6; do mkdir -p "$WORK/stored/copy$n" && cp "$WORK"/text/* "$WORK"/binary/* "$WORK/stored/copy$n/"; done
 ln -s stored "$WORK/zipcrypto"
 ln -s text "$WORK/zipcrypto-deflated"

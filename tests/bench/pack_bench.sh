@@ -23,17 +23,7 @@ BASE=/dev/shm
 WORK=$(mktemp -d "$BASE/sfx-pack-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
-python3 - "$WORK" <<'PY'
-import os, random, sys
-work = sys.argv[1]
-random.seed(1)
-words = [''.join(random.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(random.randint(2, 9))) for _ in range(3000)]
-os.makedirs(f"{work}/text", exist_ok=True)
-for n in range(8):
-    with open(f"{work}/text/doc{n}.txt", "w") as f:
-        for _ in range(60000):
-            f.write(' '.join(random.choice(words) for _ in range(random.randint(4, 14))) + '\n')
-PY
+python3 tests/bench/corpus.py "$WORK" text
 mkdir -p "$WORK/documents" "$WORK/binaries"
 cp /usr/share/common-licenses/* "$WORK/documents/"
 find /usr/share/doc -name '*.txt' -size +20k -print0 | sort -z | head -z -n 30 |
