@@ -107,11 +107,8 @@ EOF
 # request by scripts/screenshots.sh.
 scenario_screenshots_branded() {
   [ -n "${SFX_SCREENSHOTS_DIR:-}" ] || fail "SFX_SCREENSHOTS_DIR is not set"
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
   # The Cyrillic of the title in a font that has it, as on Windows.
-  for font in 'MS Sans Serif' Tahoma; do
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
-  done
+  screenshot_prefix fonts
   branded_sfx branded.exe
   drive <<EOF
 start "$(winpath "$SCENARIO_DIR/branded.exe")"

@@ -1241,14 +1241,25 @@ EOF
 
 # ---------------------------------------------------------------- screenshots ----
 
+# The screenshots' prefix: without a window manager Wine draws the captions
+# and frames itself; with "fonts", the dialog fonts are DejaVu Sans, which has
+# the Cyrillic and more that Windows' fonts have.
+screenshot_prefix() {
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+  [ "${1:-}" = fonts ] || return 0
+  local font
+  for font in 'MS Sans Serif' Tahoma; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
+  done
+}
+
 # Not a test: pictures of the dialogs for the README, taken on request by
 # scripts/screenshots.sh into $SFX_SCREENSHOTS_DIR: the main dialog, the file
 # list, the password prompt before and after a wrong password, and the main
 # dialog while it extracts.
 scenario_screenshots() {
   [ -n "${SFX_SCREENSHOTS_DIR:-}" ] || fail "SFX_SCREENSHOTS_DIR is not set"
-  # Without a window manager Wine draws the captions and frames itself.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+  screenshot_prefix
   sfx pkg.exe "$FIXTURES/encrypted.zip" --flags 0x0A --folder 'C:\Program Files\Kovarin Demo' \
     --description "Kovarin Demo 1.0: sample files and the demo program."
   sfx big.exe "$(big_archive)" --flags 0x0A --folder 'C:\Program Files\Kovarin Demo' \
@@ -1303,12 +1314,9 @@ EOF
 # the README, taken on request by scripts/screenshots.sh.
 scenario_screenshots_unicode() {
   [ -n "${SFX_SCREENSHOTS_DIR:-}" ] || fail "SFX_SCREENSHOTS_DIR is not set"
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+  screenshot_prefix fonts
   # Windows links its dialog font to fonts with the CJK characters; Wine is
   # told here where this machine has them (linking needs a TrueType font).
-  for font in 'MS Sans Serif' Tahoma; do
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
-  done
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'DejaVu Sans' \
     /t REG_MULTI_SZ /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f >/dev/null 2>&1
   local out="$SCENARIO_DIR/Программы/Demo"
